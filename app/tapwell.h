@@ -1,0 +1,25 @@
+// Process-wide handles of the main window, written once by start-up before the workers exist.
+#pragma once
+
+#include <windows.h>
+
+extern HWND MainWindow;
+extern HWND BannerLabel;
+extern HWND TipsLabel;
+extern HWND TipsImagePanel;
+extern HWND StatusValue;
+extern HWND InputBox;
+extern HWND SpeedList;
+extern HFONT UiFont;
+extern HBRUSH WindowBrush;
+
+constexpr int FooterLabelId = 1001;
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK SpeedListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void CreateMainWindowControls(HINSTANCE instance);
+void ApplyUiFont(HWND root);
+void PlayClickSound();
+
+// The Win32 side of the engine's text lock.
+void InitializeTextLock();

@@ -1,0 +1,27 @@
+# End-to-end tests: a Win32 driver, built here, runs the 64-bit programs under wine64 on a private
+# Xvfb display and a private Wine prefix that the wine_session fixture sets up and takes down.
+add_executable(tapwell-e2e
+    tests/e2e/check.cpp
+    tests/e2e/bench.cpp
+    tests/e2e/main_window_test.cpp)
+target_compile_definitions(tapwell-e2e PRIVATE UNICODE _UNICODE)
+target_link_options(tapwell-e2e PRIVATE -static)
+target_link_libraries(tapwell-e2e PRIVATE gdi32 user32)
+add_dependencies(tapwell-e2e tapwell tapwell-msg)
+
+set(WINE_SESSION ${CMAKE_SOURCE_DIR}/tests/e2e/wine-session.sh)
+add_test(NAME e2e.setup COMMAND ${WINE_SESSION} start ${CMAKE_BINARY_DIR})
+add_test(NAME e2e.cleanup COMMAND ${WINE_SESSION} stop ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e.setup PROPERTIES FIXTURES_SETUP wine_session)
+set_tests_properties(e2e.cleanup PROPERTIES FIXTURES_CLEANUP wine_session)
+
+# One ctest entry per suite; they share one display and one keyboard, so they run one at a time.
+function(add_e2e_suite suite)
+    add_test(NAME e2e.${suite}
+             COMMAND ${WINE_SESSION} run ${CMAKE_BINARY_DIR} ${ARGN}
+                     $<TARGET_FILE:tapwell-e2e> ${suite})
+    set_tests_properties(e2e.${suite} PROPERTIES
+        FIXTURES_REQUIRED wine_session RESOURCE_LOCK wine_display TIMEOUT 600)
+endfunction()
+
+add_e2e_suite(MainWindowTest)

@@ -1,0 +1,31 @@
+# Host build: the engine against its recording fake, and the pure helpers.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+add_executable(engine_tests
+    tests/engine/fake_platform.cpp
+    tests/engine/engine_test.cpp
+    tests/engine/layout_test.cpp
+    app/layout.cpp)
+target_include_directories(engine_tests PRIVATE tests/engine app)
+target_link_libraries(engine_tests PRIVATE engine GTest::gtest_main)
+gtest_discover_tests(engine_tests TEST_PREFIX host.)
+
+# The workers as real threads against a thread-safe fake, under ThreadSanitizer.
+add_executable(engine_threads_test
+    ${ENGINE_SOURCES}
+    tests/engine/threaded_platform.cpp
+    tests/engine/threads_test.cpp)
+target_include_directories(engine_threads_test PRIVATE engine tests/engine)
+target_compile_options(engine_threads_test PRIVATE -fsanitize=thread -O1 -g)
+target_link_options(engine_threads_test PRIVATE -fsanitize=thread)
+target_link_libraries(engine_threads_test PRIVATE GTest::gtest_main)
+add_test(NAME host.engine_threads_under_tsan COMMAND engine_threads_test)
+set_tests_properties(host.engine_threads_under_tsan PROPERTIES
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+    add_test(NAME host.static_checker_selftest
+             COMMAND Python3::Interpreter -m unittest discover -s ${CMAKE_SOURCE_DIR}/tests/static -p "test_*.py")
+endif()

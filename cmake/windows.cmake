@@ -1,0 +1,44 @@
+# The two programs, their resources, and (64-bit only) the end-to-end test bench under Wine.
+enable_language(RC)
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(PROGRAM_SOURCES
+    app/main.cpp
+    app/main_window.cpp
+    app/layout.cpp
+    app/click_sound.cpp
+    app/engine_platform.cpp
+    controls/tips_image_panel.cpp
+    res/tapwell.rc)
+
+# One set of sources, two label sets: TAPWELL_MSG_LABELS picks the second.
+function(add_tapwell_program name)
+    add_executable(${name} WIN32 ${PROGRAM_SOURCES})
+    target_include_directories(${name} PRIVATE app controls confirm res)
+    target_compile_definitions(${name} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN ${ARGN})
+    target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti)
+    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++)
+    target_link_libraries(${name} PRIVATE engine winmm gdi32 user32 kernel32)
+endfunction()
+
+add_tapwell_program(tapwell)
+add_tapwell_program(tapwell-msg TAPWELL_MSG_LABELS)
+set_source_files_properties(res/tapwell.rc PROPERTIES OBJECT_DEPENDS
+    "${CMAKE_SOURCE_DIR}/res/tapwell.ico;${CMAKE_SOURCE_DIR}/res/portrait.bmp;${CMAKE_SOURCE_DIR}/res/tips.bmp;${CMAKE_SOURCE_DIR}/res/clip.mp3")
+
+# The click sound is read from the working directory, so it sits beside the programs.
+configure_file(res/button.mp3 ${CMAKE_BINARY_DIR}/button.mp3 COPYONLY)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(PE_ARCH i386)
+else()
+    set(PE_ARCH amd64)
+endif()
+add_test(NAME static.pe_${PE_ARCH}
+         COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/static/check_pe.py
+                 --arch ${PE_ARCH} $<TARGET_FILE:tapwell> $<TARGET_FILE:tapwell-msg>)
+
+if(PE_ARCH STREQUAL amd64)
+    include(cmake/e2e.cmake OPTIONAL)
+endif()

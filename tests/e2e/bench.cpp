@@ -1,0 +1,375 @@
+// The end-to-end bench's helpers: the program's process, its windows, input, pixels, traces.
+#include "bench.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+static std::wstring EnvironmentValue(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH * 2] = L"";
+    GetEnvironmentVariableW(name, value, MAX_PATH * 2);
+    return value;
+}
+
+std::wstring BuildDir()
+{
+    return EnvironmentValue(L"TAPWELL_DIR");
+}
+
+struct FindMainWindow {
+    DWORD processId;
+    HWND found;
+};
+
+static BOOL CALLBACK MatchMainWindow(HWND window, LPARAM parameter)
+{
+    FindMainWindow* search = reinterpret_cast<FindMainWindow*>(parameter);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == search->processId && ClassOf(window) == L"TapwellGUI" && IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static HWND MainWindowOf(DWORD processId)
+{
+    FindMainWindow search = {processId, nullptr};
+    EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool StartProgram(Variant variant, ProgramRun& run)
+{
+    const std::wstring folder = BuildDir();
+    std::wstring path = folder + (variant == VariantMsg ? L"\\tapwell-msg.exe" : L"\\tapwell.exe");
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &run.process))
+        return false;
+    WaitForInputIdle(run.process.hProcess, 10000);
+    const bool found = PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; },
+                                 20000);
+    PumpFor(300);  // the workers start right after the window: give them their first poll
+    return found;
+}
+
+bool WaitForExit(ProgramRun& run, DWORD timeoutMs, DWORD& exitCode)
+{
+    if (!run.process.hProcess)
+        return false;
+    const bool ended = PumpUntil([&run] { return WaitForSingleObject(run.process.hProcess, 0) == WAIT_OBJECT_0; },
+                                 timeoutMs);
+    if (ended)
+        GetExitCodeProcess(run.process.hProcess, &exitCode);
+    return ended;
+}
+
+DWORD StopProgram(ProgramRun& run)
+{
+    DWORD exitCode = STILL_ACTIVE;
+    if (!run.process.hProcess)
+        return exitCode;
+    if (WaitForSingleObject(run.process.hProcess, 0) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(run.process.hProcess, &exitCode);
+    } else {
+        TerminateProcess(run.process.hProcess, 1);
+        WaitForSingleObject(run.process.hProcess, 5000);
+    }
+    CloseHandle(run.process.hProcess);
+    CloseHandle(run.process.hThread);
+    run = ProgramRun();
+    return exitCode;
+}
+
+std::vector<HWND> ChildrenInOrder(HWND parent)
+{
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[256] = L"";
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring TextOf(HWND window)
+{
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 5000, &length);
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_BLOCK,
+                        5000, &copied);
+    text.resize(copied);
+    return text;
+}
+
+void SetTextOf(HWND window, const std::wstring& text)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_BLOCK, 5000,
+                        &result);
+}
+
+RECT RectInParentClient(HWND child)
+{
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+void PumpFor(DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    } while (GetTickCount() - start < milliseconds);
+}
+
+static void SendKey(WORD virtualKey, DWORD flags)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+// The program polls every 50 ms (250 ms after an action), so a key must stay down for longer.
+void HoldKey(WORD virtualKey, DWORD holdMs)
+{
+    SendKey(virtualKey, 0);
+    PumpFor(holdMs);
+    SendKey(virtualKey, KEYEVENTF_KEYUP);
+    PumpFor(30);
+}
+
+static void SendMouseButton(DWORD flags)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+void PressMouseAt(POINT screenPoint)
+{
+    SetCursorPos(screenPoint.x, screenPoint.y);
+    PumpFor(50);
+    SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+    PumpFor(50);
+}
+
+void ReleaseMouse()
+{
+    SendMouseButton(MOUSEEVENTF_LEFTUP);
+    PumpFor(50);
+}
+
+void ClickAt(POINT screenPoint)
+{
+    PressMouseAt(screenPoint);
+    ReleaseMouse();
+}
+
+POINT CentreOnScreen(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+static LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TypingTarget CreateTypingTarget()
+{
+    WNDCLASSW targetClass = {};
+    targetClass.lpfnWndProc = TargetProc;
+    targetClass.hInstance = GetModuleHandleW(nullptr);
+    targetClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    targetClass.lpszClassName = L"TapwellBenchTarget";
+    RegisterClassW(&targetClass);
+
+    TypingTarget target;
+    target.frame = CreateWindowExW(0, L"TapwellBenchTarget", L"Target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   720, 100, 290, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    target.edit = CreateWindowExW(0, L"EDIT", L"",
+                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                                  0, 0, 270, 260, target.frame, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(target.edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+    PumpFor(100);
+    return target;
+}
+
+void FocusTarget(const TypingTarget& target)
+{
+    SetForegroundWindow(target.frame);
+    SetActiveWindow(target.frame);
+    SetFocus(target.edit);
+    PumpFor(100);
+}
+
+std::vector<std::wstring> CompletedLines(const TypingTarget& target)
+{
+    const int length = GetWindowTextLengthW(target.edit);
+    std::wstring text(length + 1, L'\0');
+    text.resize(GetWindowTextW(target.edit, &text[0], length + 1));
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+void ClearTarget(const TypingTarget& target)
+{
+    SetWindowTextW(target.edit, L"");
+}
+
+void DestroyTarget(TypingTarget& target)
+{
+    if (target.frame)
+        DestroyWindow(target.frame);
+    target = TypingTarget();
+}
+
+int Capture::Count(COLORREF colour) const
+{
+    int count = 0;
+    for (COLORREF pixel : pixels)
+        count += pixel == colour;
+    return count;
+}
+
+Capture CaptureScreen(RECT screenRect)
+{
+    Capture capture;
+    capture.left = screenRect.left;
+    capture.top = screenRect.top;
+    capture.width = screenRect.right - screenRect.left;
+    capture.height = screenRect.bottom - screenRect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, capture.width, capture.height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, capture.width, capture.height, screen, capture.left, capture.top, SRCCOPY);
+    SelectObject(memory, old);
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = capture.width;
+    info.bmiHeader.biHeight = -capture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> raw(static_cast<size_t>(capture.width) * capture.height);
+    GetDIBits(memory, bitmap, 0, capture.height, raw.data(), &info, DIB_RGB_COLORS);
+    for (DWORD pixel : raw)
+        capture.pixels.push_back(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return capture;
+}
+
+RECT ScreenRectOf(HWND window)
+{
+    RECT rect;
+    GetClientRect(window, &rect);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+void SaveArtifact(const Capture& capture, const char* name)
+{
+    const std::wstring folder = BuildDir() + L"\\artifacts";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring path = folder + L"\\";
+    for (const char* c = name; *c; ++c)
+        path += static_cast<wchar_t>(*c);
+    path += L".bmp";
+
+    const int rowBytes = capture.width * 3 + (4 - capture.width * 3 % 4) % 4;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = capture.width;
+    header.biHeight = capture.height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biSizeImage = rowBytes * capture.height;
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(header);
+    file.bfSize = file.bfOffBits + header.biSizeImage;
+    std::vector<unsigned char> rows(header.biSizeImage);
+    for (int y = 0; y < capture.height; ++y)
+        for (int x = 0; x < capture.width; ++x) {
+            const COLORREF pixel = capture.At(x, capture.height - 1 - y);
+            unsigned char* out = &rows[static_cast<size_t>(y) * rowBytes + x * 3];
+            out[0] = GetBValue(pixel);
+            out[1] = GetGValue(pixel);
+            out[2] = GetRValue(pixel);
+        }
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, &file, sizeof(file), &written, nullptr);
+    WriteFile(handle, &header, sizeof(header), &written, nullptr);
+    WriteFile(handle, rows.data(), static_cast<DWORD>(rows.size()), &written, nullptr);
+    CloseHandle(handle);
+}
+
+bool TraceAvailable()
+{
+    return !EnvironmentValue(L"TAPWELL_TRACE").empty();
+}
+
+// Wine prints each command as: trace:mci:mciSendStringW (L"open \"button.mp3\" alias mp3", ...)
+std::vector<std::string> MciCommandsSoFar()
+{
+    std::vector<std::string> commands;
+    const std::wstring path = EnvironmentValue(L"TAPWELL_TRACE");
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return commands;
+    std::string content;
+    char chunk[65536];
+    DWORD read = 0;
+    while (ReadFile(handle, chunk, sizeof chunk, &read, nullptr) && read > 0)
+        content.append(chunk, read);
+    CloseHandle(handle);
+
+    std::istringstream lines(content);
+    const std::string marker = "mciSendStringW (L\"";
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(marker);
+        if (at == std::string::npos)
+            continue;
+        std::string command;
+        for (size_t i = at + marker.size(); i < line.size() && line[i] != '"'; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size())
+                ++i;
+            command += line[i];
+        }
+        commands.push_back(command);
+    }
+    return commands;
+}

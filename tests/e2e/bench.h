@@ -1,0 +1,83 @@
+// The end-to-end bench: starts the real program under Wine, finds its windows, gives the
+// keyboard focus to a target window of its own, presses keys with SendInput and reads pixels.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+enum Variant { VariantTapwell, VariantMsg };
+
+struct ProgramRun {
+    PROCESS_INFORMATION process = {};
+    HWND main = nullptr;
+};
+
+std::wstring BuildDir();  // the folder of the programs, as a Windows path
+// Starts the program in its own folder and waits until its main window is on screen.
+bool StartProgram(Variant variant, ProgramRun& run);
+// Ends the program if it still runs, and returns its exit code if it ended by itself.
+DWORD StopProgram(ProgramRun& run);
+bool WaitForExit(ProgramRun& run, DWORD timeoutMs, DWORD& exitCode);
+
+std::vector<HWND> ChildrenInOrder(HWND parent);
+std::wstring ClassOf(HWND window);
+std::wstring TextOf(HWND window);
+RECT RectInParentClient(HWND child);
+void SetTextOf(HWND window, const std::wstring& text);
+
+// Waits while handling this thread's messages, so the bench's own windows keep receiving input.
+void PumpFor(DWORD milliseconds);
+template <typename Condition>
+bool PumpUntil(Condition condition, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        PumpFor(10);
+    }
+    return true;
+}
+
+void HoldKey(WORD virtualKey, DWORD holdMs);
+void ClickAt(POINT screenPoint);
+void PressMouseAt(POINT screenPoint);
+void ReleaseMouse();
+POINT CentreOnScreen(HWND window);
+
+// A window of the bench's own with a multi-line EDIT that collects what the program types.
+struct TypingTarget {
+    HWND frame = nullptr;
+    HWND edit = nullptr;
+};
+TypingTarget CreateTypingTarget();
+void FocusTarget(const TypingTarget& target);
+std::vector<std::wstring> CompletedLines(const TypingTarget& target);
+void ClearTarget(const TypingTarget& target);
+void DestroyTarget(TypingTarget& target);
+
+// Screen pixels, read from the real screen.
+struct Capture {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    int Count(COLORREF colour) const;
+};
+Capture CaptureScreen(RECT screenRect);
+RECT ScreenRectOf(HWND window);  // the window's client area on the screen
+void SaveArtifact(const Capture& capture, const char* name);  // a .bmp in the artefacts folder
+
+// The MCI command strings the program has sent since the bench started, in order, when the
+// bench runs with WINEDEBUG=+mci and its standard error in the file TAPWELL_TRACE names.
+bool TraceAvailable();
+std::vector<std::string> MciCommandsSoFar();
+
+// A program started for one test and ended with it, whatever way the test leaves.
+struct RunningProgram : ProgramRun {
+    explicit RunningProgram(Variant variant) { StartProgram(variant, *this); }
+    ~RunningProgram() { StopProgram(*this); }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+};

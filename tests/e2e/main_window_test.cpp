@@ -1,0 +1,192 @@
+// The main window as a user sees it: its controls read back from the live windows, its colours
+// and its font from the real pixels on the screen.
+#include "bench.h"
+#include "check.h"
+
+namespace {
+
+const COLORREF Background = RGB(245, 245, 245);
+const COLORREF Red = RGB(255, 60, 60);
+const COLORREF Green = RGB(0, 160, 0);
+const COLORREF Blue = RGB(0, 80, 160);
+const COLORREF Grey = RGB(128, 128, 128);
+const COLORREF DarkGrey = RGB(50, 50, 50);
+
+struct ExpectedControl {
+    const wchar_t* className;
+    const wchar_t* text;
+    LONG style;
+    int x, y, width, height;
+    int id;
+};
+
+std::vector<ExpectedControl> ExpectedControls(Variant variant, int clientWidth)
+{
+    const int contentWidth = clientWidth < 520 ? clientWidth - 40 : 520;
+    const int x = (clientWidth - contentWidth) / 2;
+    const bool msg = variant == VariantMsg;
+    return {
+        {L"Static",
+         L"========== Tapwell ==========\r\nF4 = Pause\r\nF5 = Start\r\n==============================\r\n",
+         0x50000001, x, 25, contentWidth, 100, 0},
+        {L"Static",
+         L"Tips:\r\n1. Enter content in the input box\r\n2. Click the input box to activate\r\n3. Press F5 to run",
+         0x50000000, x, 140, 300, 80, 0},
+        {L"TipsImageClass", L"", 0x50000000, 320, 110, 255, 255, 0},
+        {L"Static", L"Status:", 0x50000000, x, 255, 80, 22, 0},
+        {L"Static", L"Ready", 0x50000000, x + 80, 255, 200, 22, 0},
+        {L"Static", L"Input:", 0x50000000, 20, 363, 79, 20, 0},
+        // An EDIT takes WS_BORDER off its style and draws the frame itself.
+        {L"Edit", L"", 0x50000080, 20, 383, 280, 27, 0},
+        {L"Static", L"Speed:", 0x50000000, 320, 363, 79, 20, 0},
+        {L"ComboBox", msg ? L"Medium   (5mess/s)" : L"Medium (5/s)", 0x50000003, 320, 383, 260, 0, 0},
+        {L"Static", nullptr, 0x50000001, 0, msg ? 415 : 410, 600, msg ? 25 : 20, 1001},
+    };
+}
+
+E2E_TEST_P(MainWindowTest, WindowAndItsTenControlsMatchTheDesign)
+{
+    RunningProgram run(static_cast<Variant>(parameter));
+    ASSERT_TRUE(run.main);
+    EXPECT_EQ(ClassOf(run.main), L"TapwellGUI");
+    EXPECT_EQ(TextOf(run.main), L"Tapwell");
+    EXPECT_EQ(GetWindowLongW(run.main, GWL_STYLE) & ~WS_CLIPSIBLINGS, 0x10CA0000);
+    EXPECT_EQ(GetWindowLongW(run.main, GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE, 0);
+    RECT frame;
+    GetWindowRect(run.main, &frame);
+    EXPECT_EQ(frame.left, 100);
+    EXPECT_EQ(frame.top, 100);
+    EXPECT_EQ(frame.right - frame.left, 600);
+    EXPECT_EQ(frame.bottom - frame.top, 470);
+
+    RECT client;
+    GetClientRect(run.main, &client);
+    const std::vector<HWND> children = ChildrenInOrder(run.main);
+    const std::vector<ExpectedControl> expected = ExpectedControls(static_cast<Variant>(parameter), client.right);
+    ASSERT_EQ(children.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ScopedContext context("control " + std::to_string(i + 1));
+        const ExpectedControl& control = expected[i];
+        const RECT rect = RectInParentClient(children[i]);
+        EXPECT_EQ(ClassOf(children[i]), control.className);
+        if (control.text) {
+            EXPECT_EQ(TextOf(children[i]), control.text);
+        }
+        EXPECT_EQ(GetWindowLongW(children[i], GWL_STYLE), control.style);
+        EXPECT_EQ(GetWindowLongW(children[i], GWL_EXSTYLE), 0);
+        EXPECT_EQ(rect.left, control.x);
+        EXPECT_EQ(rect.top, control.y);
+        EXPECT_EQ(rect.right - rect.left, control.width);
+        if (control.height) {  // a combobox's window is only its selection field while closed
+            EXPECT_EQ(rect.bottom - rect.top, control.height);
+        }
+        EXPECT_EQ(GetDlgCtrlID(children[i]), control.id);
+        EXPECT_TRUE(IsWindowVisible(children[i]));
+    }
+}
+
+E2E_TEST_P(MainWindowTest, SpeedListHoldsTheThreeSpeedsWithMediumSelected)
+{
+    RunningProgram run(static_cast<Variant>(parameter));
+    ASSERT_TRUE(run.main);
+    const HWND speedList = ChildrenInOrder(run.main)[8];
+    const bool msg = static_cast<Variant>(parameter) == VariantMsg;
+    const std::wstring expected[] = {
+        msg ? L"Low   (1mess/s)" : L"Low    (1/s)",
+        msg ? L"Medium   (5mess/s)" : L"Medium (5/s)",
+        msg ? L"High   (20mess/s)" : L"High   (20/s)",
+    };
+    ASSERT_EQ(SendMessageW(speedList, CB_GETCOUNT, 0, 0), 3);
+    for (int i = 0; i < 3; ++i) {
+        wchar_t text[64] = L"";
+        SendMessageW(speedList, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(std::wstring(text), expected[i]);
+    }
+    EXPECT_EQ(SendMessageW(speedList, CB_GETCURSEL, 0, 0), 1);
+}
+
+// Each label's text comes in its own colour and in no other label's; the background is WindowBrush's.
+E2E_TEST_P(MainWindowTest, ColoursOnTheScreen)
+{
+    RunningProgram run(static_cast<Variant>(parameter));
+    ASSERT_TRUE(run.main);
+    const std::vector<HWND> children = ChildrenInOrder(run.main);
+    const struct {
+        size_t index;
+        COLORREF text;
+    } labels[] = {{0, DarkGrey}, {1, Blue}, {3, DarkGrey}, {4, Red}, {5, DarkGrey}, {7, DarkGrey}, {9, Grey}};
+    for (const auto& label : labels) {
+        ScopedContext context("control " + std::to_string(label.index + 1));
+        const Capture capture = CaptureScreen(ScreenRectOf(children[label.index]));
+        EXPECT_GT(capture.Count(label.text), 10);
+        for (COLORREF other : {Red, Green, Blue, Grey, DarkGrey})
+            // Grey lies on the way from dark grey to the background, so antialiasing makes some.
+            if (other != label.text && !(label.text == DarkGrey && other == Grey)) {
+                EXPECT_EQ(capture.Count(other), 0);
+            }
+        EXPECT_GT(capture.Count(Background), capture.width * capture.height / 2);
+    }
+    const Capture client = CaptureScreen(ScreenRectOf(run.main));
+    EXPECT_EQ(client.At(5, 5), Background);
+    EXPECT_EQ(client.At(310, 300), Background);  // between the columns, under the status row
+    SaveArtifact(CaptureScreen([&run] {
+                     RECT frame;
+                     GetWindowRect(run.main, &frame);
+                     return frame;
+                 }()),
+                 static_cast<Variant>(parameter) == VariantMsg ? "main-window-msg" : "main-window");
+}
+
+// The labels' pixels equal the same text drawn here in the designed font, and differ from it
+// drawn in the system's default font, which is what a control shows without WM_SETFONT.
+E2E_TEST_P(MainWindowTest, ControlsAreDrawnInTheUiFont)
+{
+    RunningProgram run(static_cast<Variant>(parameter));
+    ASSERT_TRUE(run.main);
+    const HWND caption = ChildrenInOrder(run.main)[3];  // "Status:"
+    const RECT screenRect = ScreenRectOf(caption);
+    const Capture shown = CaptureScreen(screenRect);
+
+    LOGFONTW designed = {};
+    designed.lfHeight = -16;
+    designed.lfWeight = FW_NORMAL;
+    lstrcpyW(designed.lfFaceName, L"Segoe UI");
+    HFONT uiFont = CreateFontIndirectW(&designed);
+    const HGDIOBJ fonts[] = {uiFont, GetStockObject(SYSTEM_FONT)};
+    int matches[2] = {0, 0};
+    for (int f = 0; f < 2; ++f) {
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, shown.width, shown.height);
+        HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+        RECT rect = {0, 0, shown.width, shown.height};
+        HBRUSH background = CreateSolidBrush(Background);
+        FillRect(memory, &rect, background);
+        DeleteObject(background);
+        HGDIOBJ oldFont = SelectObject(memory, fonts[f]);
+        SetBkMode(memory, TRANSPARENT);
+        SetTextColor(memory, DarkGrey);
+        DrawTextW(memory, L"Status:", -1, &rect, DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK);
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                matches[f] += GetPixel(memory, x, y) == shown.At(x, y);
+        SelectObject(memory, oldFont);
+        SelectObject(memory, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
+    DeleteObject(uiFont);
+    EXPECT_EQ(matches[0], shown.width * shown.height);
+    EXPECT_LT(matches[1], shown.width * shown.height);
+}
+
+#define FOR_BOTH_VARIANTS(name)                                       \
+    E2E_INSTANTIATE(MainWindowTest, name, VariantTapwell, "tapwell"); \
+    E2E_INSTANTIATE(MainWindowTest, name, VariantMsg, "tapwell-msg")
+FOR_BOTH_VARIANTS(WindowAndItsTenControlsMatchTheDesign);
+FOR_BOTH_VARIANTS(SpeedListHoldsTheThreeSpeedsWithMediumSelected);
+FOR_BOTH_VARIANTS(ColoursOnTheScreen);
+FOR_BOTH_VARIANTS(ControlsAreDrawnInTheUiFont);
+
+}  // namespace
