@@ -341,7 +341,9 @@ bool TraceAvailable()
     return !EnvironmentValue(L"TAPWELL_TRACE").empty();
 }
 
-// Wine prints each command as: trace:mci:mciSendStringW (L"open \"button.mp3\" alias mp3", ...)
+// Wine prints each command as: trace:mci:mciSendStringW (L"play mp3", 0000000000000000, 0, ...).
+// Commands that Wine sends itself, like the "open mp3 wait" it tries for an alias that is not
+// open, ask for an answer; the program's own pass no return buffer and a length of 0.
 std::vector<std::string> MciCommandsSoFar()
 {
     std::vector<std::string> commands;
@@ -364,11 +366,17 @@ std::vector<std::string> MciCommandsSoFar()
         if (at == std::string::npos)
             continue;
         std::string command;
-        for (size_t i = at + marker.size(); i < line.size() && line[i] != '"'; ++i) {
+        size_t i = at + marker.size();
+        for (; i < line.size() && line[i] != '"'; ++i) {
             if (line[i] == '\\' && i + 1 < line.size())
                 ++i;
             command += line[i];
         }
+        const size_t buffer = i + 3;  // past the closing quote, the comma and the blank
+        const size_t bufferEnd = line.find(',', buffer);
+        if (bufferEnd == std::string::npos ||
+            line.find_first_not_of('0', buffer) != bufferEnd || line.compare(bufferEnd, 4, ", 0,") != 0)
+            continue;
         commands.push_back(command);
     }
     return commands;

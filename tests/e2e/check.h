@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 typedef void (*TestBody)(int parameter);
 
@@ -24,6 +25,14 @@ std::string Describe(const std::wstring& value);
 std::string Describe(const std::string& value);
 std::string Describe(const wchar_t* value);
 std::string Describe(const char* value);
+template <typename T>
+std::string Describe(const std::vector<T>& values)
+{
+    std::string all = "{";
+    for (const T& value : values)
+        all += (all.size() > 1 ? ", " : "") + Describe(value);
+    return all + "}";
+}
 template <typename T>
 std::string Describe(const T& value)
 {

@@ -1,0 +1,167 @@
+// F5 and F4 pressed for real while a window of the bench has the focus: the lines that arrive
+// there, the status line and the controls that hide and show.
+#include "bench.h"
+#include "check.h"
+
+namespace {
+
+const COLORREF Red = RGB(255, 60, 60);
+const COLORREF Green = RGB(0, 160, 0);
+const int Low = 0;
+const int High = 2;
+
+struct Controls {
+    HWND status, input, speed;
+};
+
+Controls ControlsOf(const ProgramRun& run)
+{
+    const std::vector<HWND> children = ChildrenInOrder(run.main);
+    return {children[4], children[6], children[8]};
+}
+
+bool StatusReads(const Controls& controls, const wchar_t* text)
+{
+    return PumpUntil([&] { return TextOf(controls.status) == text; }, 5000);
+}
+
+bool StartSending(const ProgramRun& run, const TypingTarget& target, const std::wstring& text, int speed)
+{
+    const Controls controls = ControlsOf(run);
+    SetTextOf(controls.input, text);
+    SendMessageW(controls.speed, CB_SETCURSEL, speed, 0);
+    FocusTarget(target);
+    HoldKey(VK_F5, 150);
+    return StatusReads(controls, L"Running");
+}
+
+bool Pause(const ProgramRun& run)
+{
+    HoldKey(VK_F4, 150);
+    const bool paused = StatusReads(ControlsOf(run), L"Paused");
+    PumpFor(400);  // the sender still presses Enter once after a pause
+    return paused;
+}
+
+bool WaitForLines(const TypingTarget& target, size_t count, DWORD timeoutMs)
+{
+    return PumpUntil([&] { return CompletedLines(target).size() >= count; }, timeoutMs);
+}
+
+// Every line is the whole text, but the last, which a pause may have cut short.
+void ExpectWholeLinesOf(const std::wstring& text, const std::vector<std::wstring>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ScopedContext context("line " + std::to_string(i + 1) + " of " + std::to_string(lines.size()));
+        if (i + 1 < lines.size()) {
+            EXPECT_EQ(lines[i], text);
+        } else {
+            EXPECT_EQ(lines[i], text.substr(0, lines[i].size()));
+        }
+    }
+}
+
+E2E_TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    TypingTarget target = CreateTypingTarget();
+    const std::wstring texts[] = {
+        L"Hello, world!",
+        L"h\u00e9llo w\u00f6rld \u00f1 \u65e5\u672c\u8a9e \u0436",
+        L"smile \U0001F600 and \U0001D11E clef",
+        L"",
+    };
+    for (const std::wstring& text : texts) {
+        ScopedContext context("text " + Describe(text));
+        ClearTarget(target);
+        ASSERT_TRUE(StartSending(run, target, text, High));
+        EXPECT_TRUE(WaitForLines(target, 3, 20000));
+        ASSERT_TRUE(Pause(run));
+        const std::vector<std::wstring> lines = CompletedLines(target);
+        EXPECT_GE(lines.size(), 3u);
+        ExpectWholeLinesOf(text, lines);
+    }
+    DestroyTarget(target);
+}
+
+E2E_TEST(Sending, TextLongerThan1022UnitsIsCut)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    TypingTarget target = CreateTypingTarget();
+    std::wstring text;
+    for (int i = 0; i < 1100; ++i)
+        text += static_cast<wchar_t>(L'a' + (i / 10) % 26);  // tens of each letter, so a cut shows
+    ASSERT_TRUE(StartSending(run, target, text, High));
+    EXPECT_TRUE(WaitForLines(target, 1, 120000));
+    ASSERT_TRUE(Pause(run));
+    const std::vector<std::wstring> lines = CompletedLines(target);
+    ASSERT_TRUE(!lines.empty());
+    EXPECT_EQ(lines[0], text.substr(0, 1022));
+    DestroyTarget(target);
+}
+
+E2E_TEST(Sending, StatusAndControlsFollowF5AndF4)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    TypingTarget target = CreateTypingTarget();
+    const Controls controls = ControlsOf(run);
+    ASSERT_TRUE(StartSending(run, target, L"status", Low));
+    PumpFor(200);
+    Capture status = CaptureScreen(ScreenRectOf(controls.status));
+    EXPECT_GT(status.Count(Green), 10);
+    EXPECT_EQ(status.Count(Red), 0);
+    EXPECT_FALSE(IsWindowVisible(controls.input));
+    EXPECT_FALSE(IsWindowVisible(controls.speed));
+
+    ASSERT_TRUE(Pause(run));
+    status = CaptureScreen(ScreenRectOf(controls.status));
+    EXPECT_GT(status.Count(Red), 10);
+    EXPECT_EQ(status.Count(Green), 0);
+    EXPECT_TRUE(IsWindowVisible(controls.input));
+    EXPECT_TRUE(IsWindowVisible(controls.speed));
+
+    // A held F4 pauses again and again: a status text changed behind its back comes back.
+    FocusTarget(target);
+    INPUT press = {};
+    press.type = INPUT_KEYBOARD;
+    press.ki.wVk = VK_F4;
+    SendInput(1, &press, sizeof(INPUT));
+    PumpFor(300);
+    SetTextOf(controls.status, L"changed");
+    EXPECT_TRUE(StatusReads(controls, L"Paused"));
+    press.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &press, sizeof(INPUT));
+    PumpFor(300);
+    DestroyTarget(target);
+}
+
+// Counts, not times: at High a cycle of one unit takes some 70 ms, at Low over a second.
+E2E_TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    TypingTarget target = CreateTypingTarget();
+    const Controls controls = ControlsOf(run);
+    ASSERT_TRUE(StartSending(run, target, L"x", High));
+    SendMessageW(controls.speed, CB_SETCURSEL, Low, 0);
+    PumpFor(2000);
+    ASSERT_TRUE(Pause(run));
+    const size_t linesAtHigh = CompletedLines(target).size();
+
+    ClearTarget(target);
+    FocusTarget(target);
+    HoldKey(VK_F5, 150);
+    ASSERT_TRUE(StatusReads(controls, L"Running"));
+    PumpFor(2000);
+    ASSERT_TRUE(Pause(run));
+    const size_t linesAtLow = CompletedLines(target).size();
+    EXPECT_GE(linesAtHigh, 8u);
+    EXPECT_LE(linesAtLow, 4u);
+    EXPECT_GE(linesAtLow, 1u);
+    DestroyTarget(target);
+}
+
+}  // namespace
