@@ -1,6 +1,7 @@
 // MainWindow: its ten controls, its window procedure and the SpeedList subclass.
 #include "tapwell.h"
 
+#include "confirm_exit.h"
 #include "labels.h"
 #include "layout.h"
 #include "run_state.h"
@@ -89,9 +90,12 @@ static LRESULT OnCtlColorStatic(HDC dc, HWND control)
     return reinterpret_cast<LRESULT>(WindowBrush);
 }
 
+// A close that arrives while the popup is already asking, say from another program, is ignored:
+// there is one popup at a time.
 static void OnClose(HWND window)
 {
-    DestroyWindow(window);
+    if (!IsAskingToExit() && ConfirmExit())
+        DestroyWindow(window);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -6,7 +6,8 @@ add_executable(tapwell-e2e
     tests/e2e/main_window_test.cpp
     tests/e2e/sending_test.cpp
     tests/e2e/click_sound_test.cpp
-    tests/e2e/shutdown_test.cpp)
+    tests/e2e/shutdown_test.cpp
+    tests/e2e/tips_panel_test.cpp)
 target_compile_definitions(tapwell-e2e PRIVATE UNICODE _UNICODE)
 target_link_options(tapwell-e2e PRIVATE -static)
 target_link_libraries(tapwell-e2e PRIVATE gdi32 user32)
@@ -29,5 +30,6 @@ endfunction()
 
 add_e2e_suite(MainWindowTest)
 add_e2e_suite(Sending)
-add_e2e_suite(ClickSound --trace)
+add_e2e_suite(ClickSound --trace mci)
 add_e2e_suite(Shutdown)
+add_e2e_suite(TipsPanel --trace gdi)

@@ -10,6 +10,9 @@ set(PROGRAM_SOURCES
     app/click_sound.cpp
     app/engine_platform.cpp
     controls/tips_image_panel.cpp
+    controls/round_button.cpp
+    confirm/confirm_exit.cpp
+    confirm/popup_geometry.cpp
     res/tapwell.rc)
 
 # One set of sources, two label sets: TAPWELL_MSG_LABELS picks the second.

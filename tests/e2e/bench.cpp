@@ -2,6 +2,8 @@
 #include "bench.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -151,7 +153,7 @@ static void SendKey(WORD virtualKey, DWORD flags)
     SendInput(1, &input, sizeof(INPUT));
 }
 
-// The program polls every 50 ms (250 ms after an action), so a key must stay down for longer.
+// The program polls every 50 ms, and 250 ms after an action, so a key must stay down for longer.
 void HoldKey(WORD virtualKey, DWORD holdMs)
 {
     SendKey(virtualKey, 0);
@@ -170,10 +172,20 @@ static void SendMouseButton(DWORD flags)
 
 void PressMouseAt(POINT screenPoint)
 {
-    SetCursorPos(screenPoint.x, screenPoint.y);
-    PumpFor(50);
+    MoveMouseTo(screenPoint);
     SendMouseButton(MOUSEEVENTF_LEFTDOWN);
     PumpFor(50);
+}
+
+void MoveMouseTo(POINT screenPoint)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(screenPoint.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(screenPoint.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof(INPUT));
+    PumpFor(30);
 }
 
 void ReleaseMouse()
@@ -260,20 +272,9 @@ int Capture::Count(COLORREF colour) const
     return count;
 }
 
-Capture CaptureScreen(RECT screenRect)
+// Reads what a bitmap selected into a memory DC holds, as COLORREF values, top row first.
+static void ReadPixels(HDC memory, HBITMAP bitmap, Capture& capture)
 {
-    Capture capture;
-    capture.left = screenRect.left;
-    capture.top = screenRect.top;
-    capture.width = screenRect.right - screenRect.left;
-    capture.height = screenRect.bottom - screenRect.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, capture.width, capture.height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, capture.width, capture.height, screen, capture.left, capture.top, SRCCOPY);
-    SelectObject(memory, old);
-
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = capture.width;
@@ -282,12 +283,95 @@ Capture CaptureScreen(RECT screenRect)
     info.bmiHeader.biBitCount = 32;
     std::vector<DWORD> raw(static_cast<size_t>(capture.width) * capture.height);
     GetDIBits(memory, bitmap, 0, capture.height, raw.data(), &info, DIB_RGB_COLORS);
+    capture.pixels.clear();
     for (DWORD pixel : raw)
         capture.pixels.push_back(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+}
+
+// Draws into a screen-compatible bitmap of the given size and returns its pixels.
+template <typename Draw>
+static Capture DrawOffScreen(int width, int height, Draw draw)
+{
+    Capture capture;
+    capture.width = width;
+    capture.height = height;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    draw(memory, screen);
+    SelectObject(memory, old);
+    ReadPixels(memory, bitmap, capture);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return capture;
+}
+
+Capture CaptureScreen(RECT screenRect)
+{
+    const int width = screenRect.right - screenRect.left;
+    const int height = screenRect.bottom - screenRect.top;
+    Capture capture = DrawOffScreen(width, height, [&](HDC memory, HDC screen) {
+        BitBlt(memory, 0, 0, width, height, screen, screenRect.left, screenRect.top, SRCCOPY);
+    });
+    capture.left = screenRect.left;
+    capture.top = screenRect.top;
+    return capture;
+}
+
+Capture StretchedProgramBitmap(int id, int width, int height)
+{
+    const std::wstring path = BuildDir() + L"\\tapwell.exe";
+    HMODULE program = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HBITMAP bitmap = LoadBitmapW(program, MAKEINTRESOURCEW(id));
+    Capture capture = DrawOffScreen(width, height, [&](HDC memory, HDC) {
+        BITMAP size = {};
+        GetObjectW(bitmap, sizeof(size), &size);
+        HDC source = CreateCompatibleDC(memory);
+        HGDIOBJ old = SelectObject(source, bitmap);
+        StretchBlt(memory, 0, 0, width, height, source, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+    });
+    DeleteObject(bitmap);
+    FreeLibrary(program);
+    return capture;
+}
+
+Capture DrawnText(const wchar_t* text, const LOGFONTW& font, COLORREF colour, COLORREF background, int width,
+                  int height, UINT format)
+{
+    return DrawOffScreen(width, height, [&](HDC memory, HDC) {
+        RECT rect = {0, 0, width, height};
+        HBRUSH brush = CreateSolidBrush(background);
+        FillRect(memory, &rect, brush);
+        DeleteObject(brush);
+        HFONT handle = CreateFontIndirectW(&font);
+        HGDIOBJ old = SelectObject(memory, handle);
+        SetBkMode(memory, TRANSPARENT);
+        SetTextColor(memory, colour);
+        DrawTextW(memory, text, -1, &rect, format);
+        SelectObject(memory, old);
+        DeleteObject(handle);
+    });
+}
+
+int Capture::Matching(const Capture& other) const
+{
+    int matching = 0;
+    for (size_t i = 0; i < pixels.size() && i < other.pixels.size(); ++i)
+        matching += pixels[i] == other.pixels[i];
+    return matching;
+}
+
+LOGFONTW UiFontRequest()
+{
+    LOGFONTW font = {};
+    font.lfHeight = -16;
+    font.lfWeight = FW_NORMAL;
+    lstrcpyW(font.lfFaceName, L"Segoe UI");
+    return font;
 }
 
 RECT ScreenRectOf(HWND window)
@@ -341,27 +425,34 @@ bool TraceAvailable()
     return !EnvironmentValue(L"TAPWELL_TRACE").empty();
 }
 
-// Wine prints each command as: trace:mci:mciSendStringW (L"play mp3", 0000000000000000, 0, ...).
-// Commands that Wine sends itself, like the "open mp3 wait" it tries for an alias that is not
-// open, ask for an answer; the program's own pass no return buffer and a length of 0.
-std::vector<std::string> MciCommandsSoFar()
+static std::vector<std::string> TraceLinesSoFar()
 {
-    std::vector<std::string> commands;
+    std::vector<std::string> lines;
     const std::wstring path = EnvironmentValue(L"TAPWELL_TRACE");
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return commands;
+        return lines;
     std::string content;
     char chunk[65536];
     DWORD read = 0;
     while (ReadFile(handle, chunk, sizeof chunk, &read, nullptr) && read > 0)
         content.append(chunk, read);
     CloseHandle(handle);
+    std::istringstream stream(content);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
 
-    std::istringstream lines(content);
+// Wine prints each command as: trace:mci:mciSendStringW (L"play mp3", 0000000000000000, 0, ...).
+// Commands that Wine sends itself, like the "open mp3 wait" it tries for an alias that is not
+// open, ask for an answer; the program's own pass no return buffer and a length of 0.
+std::vector<std::string> MciCommandsSoFar()
+{
+    std::vector<std::string> commands;
     const std::string marker = "mciSendStringW (L\"";
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : TraceLinesSoFar()) {
         const size_t at = line.find(marker);
         if (at == std::string::npos)
             continue;
@@ -380,4 +471,25 @@ std::vector<std::string> MciCommandsSoFar()
         commands.push_back(command);
     }
     return commands;
+}
+
+// Wine's gdi channel counts a process's live GDI objects at every allocation and release:
+//   0120:trace:gdi:alloc_gdi_handle allocated NTGDI_OBJ_BRUSH 0x1100020 1/65536
+// The lines of the program's GUI thread, which does all of its drawing, carry its thread id.
+int LiveGdiObjects(const ProgramRun& run)
+{
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "%04lx:trace:gdi:", static_cast<unsigned long>(run.process.dwThreadId));
+    int live = -1;
+    for (const std::string& line : TraceLinesSoFar()) {
+        if (line.compare(0, std::strlen(prefix), prefix) != 0)
+            continue;
+        const size_t verb = line.find(" allocated ") != std::string::npos ? line.find(" allocated ") : line.find(" freed ");
+        const size_t slash = line.rfind('/');
+        if (verb == std::string::npos || slash == std::string::npos)
+            continue;
+        const size_t number = line.rfind(' ', slash) + 1;
+        live = std::atoi(line.substr(number, slash - number).c_str());
+    }
+    return live;
 }

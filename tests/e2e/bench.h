@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ bool PumpUntil(Condition condition, DWORD timeoutMs)
 void HoldKey(WORD virtualKey, DWORD holdMs);
 void ClickAt(POINT screenPoint);
 void PressMouseAt(POINT screenPoint);
+void MoveMouseTo(POINT screenPoint);
 void ReleaseMouse();
 POINT CentreOnScreen(HWND window);
 
@@ -64,15 +66,24 @@ struct Capture {
     std::vector<COLORREF> pixels;
     COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     int Count(COLORREF colour) const;
+    int Matching(const Capture& other) const;  // pixels equal at the same place
+    int Size() const { return width * height; }
 };
 Capture CaptureScreen(RECT screenRect);
+// A bitmap of the program's own resources, stretched as the program does (default mode).
+Capture StretchedProgramBitmap(int id, int width, int height);
+// Text drawn here as a STATIC draws it, for comparison with what the program shows.
+Capture DrawnText(const wchar_t* text, const LOGFONTW& font, COLORREF colour, COLORREF background, int width,
+                  int height, UINT format);
+LOGFONTW UiFontRequest();  // the font the program asks for
 RECT ScreenRectOf(HWND window);  // the window's client area on the screen
 void SaveArtifact(const Capture& capture, const char* name);  // a .bmp in the artefacts folder
 
-// The MCI command strings the program has sent since the bench started, in order, when the
-// bench runs with WINEDEBUG=+mci and its standard error in the file TAPWELL_TRACE names.
+// What Wine traced of the program, when the bench runs with a WINEDEBUG channel on and its
+// standard error in the file TAPWELL_TRACE names (the program inherits both).
 bool TraceAvailable();
-std::vector<std::string> MciCommandsSoFar();
+std::vector<std::string> MciCommandsSoFar();  // the program's MCI command strings, in order
+int LiveGdiObjects(const ProgramRun& run);     // the program's GDI objects now, or -1
 
 // A program started for one test and ended with it, whatever way the test leaves.
 struct RunningProgram : ProgramRun {

@@ -49,11 +49,11 @@ E2E_TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
     before = MciCommandsSoFar().size();
     HoldKey(VK_F5, 1200);
     EXPECT_EQ(CommandsAfter(before), OneClick);
-    HoldKey(VK_F4, 150);
+    HoldKey(VK_F4, 300);
     before = MciCommandsSoFar().size();
-    HoldKey(VK_F5, 150);
+    HoldKey(VK_F5, 300);
     EXPECT_EQ(CommandsAfter(before), OneClick);
-    HoldKey(VK_F4, 150);
+    HoldKey(VK_F4, 300);
     DestroyTarget(target);
 }
 
@@ -67,9 +67,9 @@ E2E_TEST(ClickSound, PlaysWhenTheFocusLeavesInputBox)
     const HWND input = ChildrenInOrder(run.main)[6];
     ClickAt(CentreOnScreen(input));
     const size_t before = MciCommandsSoFar().size();
-    HoldKey(VK_F5, 150);
+    HoldKey(VK_F5, 300);
     EXPECT_EQ(CommandsAfter(before), Repeated(OneClick, 2));
-    HoldKey(VK_F4, 150);
+    HoldKey(VK_F4, 300);
 }
 
 }  // namespace

@@ -147,36 +147,13 @@ E2E_TEST_P(MainWindowTest, ControlsAreDrawnInTheUiFont)
     const RECT screenRect = ScreenRectOf(caption);
     const Capture shown = CaptureScreen(screenRect);
 
-    LOGFONTW designed = {};
-    designed.lfHeight = -16;
-    designed.lfWeight = FW_NORMAL;
-    lstrcpyW(designed.lfFaceName, L"Segoe UI");
-    HFONT uiFont = CreateFontIndirectW(&designed);
-    const HGDIOBJ fonts[] = {uiFont, GetStockObject(SYSTEM_FONT)};
-    int matches[2] = {0, 0};
-    for (int f = 0; f < 2; ++f) {
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, shown.width, shown.height);
-        HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-        RECT rect = {0, 0, shown.width, shown.height};
-        HBRUSH background = CreateSolidBrush(Background);
-        FillRect(memory, &rect, background);
-        DeleteObject(background);
-        HGDIOBJ oldFont = SelectObject(memory, fonts[f]);
-        SetBkMode(memory, TRANSPARENT);
-        SetTextColor(memory, DarkGrey);
-        DrawTextW(memory, L"Status:", -1, &rect, DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK);
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x)
-                matches[f] += GetPixel(memory, x, y) == shown.At(x, y);
-        SelectObject(memory, oldFont);
-        SelectObject(memory, oldBitmap);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
-    }
-    DeleteObject(uiFont);
+    LOGFONTW systemFont = {};
+    GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(systemFont), &systemFont);
+    const UINT format = DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK;
+    const int matches[2] = {
+        shown.Matching(DrawnText(L"Status:", UiFontRequest(), DarkGrey, Background, shown.width, shown.height, format)),
+        shown.Matching(DrawnText(L"Status:", systemFont, DarkGrey, Background, shown.width, shown.height, format)),
+    };
     EXPECT_EQ(matches[0], shown.width * shown.height);
     EXPECT_LT(matches[1], shown.width * shown.height);
 }

@@ -31,13 +31,13 @@ bool StartSending(const ProgramRun& run, const TypingTarget& target, const std::
     SetTextOf(controls.input, text);
     SendMessageW(controls.speed, CB_SETCURSEL, speed, 0);
     FocusTarget(target);
-    HoldKey(VK_F5, 150);
+    HoldKey(VK_F5, 300);
     return StatusReads(controls, L"Running");
 }
 
 bool Pause(const ProgramRun& run)
 {
-    HoldKey(VK_F4, 150);
+    HoldKey(VK_F4, 300);
     const bool paused = StatusReads(ControlsOf(run), L"Paused");
     PumpFor(400);  // the sender still presses Enter once after a pause
     return paused;
@@ -153,7 +153,7 @@ E2E_TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
 
     ClearTarget(target);
     FocusTarget(target);
-    HoldKey(VK_F5, 150);
+    HoldKey(VK_F5, 300);
     ASSERT_TRUE(StatusReads(controls, L"Running"));
     PumpFor(2000);
     ASSERT_TRUE(Pause(run));

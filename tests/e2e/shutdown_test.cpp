@@ -24,7 +24,7 @@ E2E_TEST(Shutdown, ClosingInTheMiddleOfALongTextDoesNotWaitForTheSender)
     SetTextOf(children[6], std::wstring(1022, L'w'));
     SendMessageW(children[8], CB_SETCURSEL, 0, 0);
     FocusTarget(target);
-    HoldKey(VK_F5, 150);
+    HoldKey(VK_F5, 300);
     ASSERT_TRUE(PumpUntil([&] { return GetWindowTextLengthW(target.edit) > 50; }, 10000));
     PostMessageW(run.main, WM_CLOSE, 0, 0);
     DWORD exitCode = STILL_ACTIVE;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A private Xvfb display and Wine prefix for the end-to-end tests.
 #   wine-session.sh start BUILD_DIR          start Xvfb, make the prefix if it is missing
-#   wine-session.sh run BUILD_DIR [--trace] EXE ARGS...
+#   wine-session.sh run BUILD_DIR [--trace CHANNEL] EXE ARGS...
 #                                            run a 64-bit Windows program there; --trace sends
-#                                            Wine's MCI trace to a file that TAPWELL_TRACE names
+#                                            Wine's trace of CHANNEL (mci, gdi) to a file that
+#                                            TAPWELL_TRACE names
 #   wine-session.sh stop BUILD_DIR           stop the prefix's wineserver and the Xvfb
 set -u
 action=$1
@@ -43,10 +44,11 @@ run)
     export DISPLAY=$(cat "$state/display")
     export TAPWELL_DIR=$(windows_path "$build")
     if [ "${1:-}" = --trace ]; then
-        shift
-        trace=$state/mci-trace-$$.txt
+        channel=$2
+        shift 2
+        trace=$state/$channel-trace-$$.txt
         export TAPWELL_TRACE=$(windows_path "$trace")
-        WINEDEBUG=+mci "$wine" "$@" 2>"$trace"
+        WINEDEBUG=+$channel "$wine" "$@" 2>"$trace"
         status=$?
         [ $status -eq 0 ] || grep -v '^[0-9a-f]*:trace:' "$trace" | tail -n 20
         exit $status

@@ -1,0 +1,50 @@
+// The picture panel: the tips picture on screen, stretched as designed, paint after paint.
+#include "bench.h"
+#include "check.h"
+
+namespace {
+
+const int TipsBitmap = 103;
+
+HWND PanelOf(const ProgramRun& run)
+{
+    return ChildrenInOrder(run.main)[2];
+}
+
+// Every pixel equals the picture stretched here the same way, and the white class background
+// shows nowhere near as much as it would without the picture.
+void ExpectThePicture(HWND panel)
+{
+    const Capture shown = CaptureScreen(ScreenRectOf(panel));
+    const Capture expected = StretchedProgramBitmap(TipsBitmap, shown.width, shown.height);
+    EXPECT_EQ(shown.width, 255);
+    EXPECT_EQ(shown.height, 255);
+    EXPECT_EQ(shown.Matching(expected), shown.Size());
+    EXPECT_LT(shown.Count(GetSysColor(COLOR_WINDOW)), shown.Size() / 2);
+}
+
+E2E_TEST(TipsPanel, ShowsTheTipsPictureStretchedToThePanel)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    ExpectThePicture(PanelOf(run));
+}
+
+// GetGuiResources is a stub under Wine; Wine's own count of the process's GDI objects is not.
+E2E_TEST(TipsPanel, RepaintsLeaveNoGdiObjectsBehind)
+{
+    ASSERT_TRUE(TraceAvailable());
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    const HWND panel = PanelOf(run);
+    RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const int before = LiveGdiObjects(run);
+    EXPECT_GT(before, 0);
+    for (int i = 0; i < 100; ++i)
+        RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpFor(200);
+    EXPECT_EQ(LiveGdiObjects(run), before);
+    ExpectThePicture(panel);
+}
+
+}  // namespace
