@@ -7,7 +7,8 @@ add_executable(tapwell-e2e
     tests/e2e/sending_test.cpp
     tests/e2e/click_sound_test.cpp
     tests/e2e/shutdown_test.cpp
-    tests/e2e/tips_panel_test.cpp)
+    tests/e2e/tips_panel_test.cpp
+    tests/e2e/exit_popup_test.cpp)
 target_compile_definitions(tapwell-e2e PRIVATE UNICODE _UNICODE)
 target_link_options(tapwell-e2e PRIVATE -static)
 target_link_libraries(tapwell-e2e PRIVATE gdi32 user32)
@@ -33,3 +34,5 @@ add_e2e_suite(Sending)
 add_e2e_suite(ClickSound --trace mci)
 add_e2e_suite(Shutdown)
 add_e2e_suite(TipsPanel --trace gdi)
+add_e2e_suite(ExitPopup --trace mci)
+add_e2e_suite(PopupGdi --trace gdi)

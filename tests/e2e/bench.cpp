@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -492,4 +493,73 @@ int LiveGdiObjects(const ProgramRun& run)
         live = std::atoi(line.substr(number, slash - number).c_str());
     }
     return live;
+}
+
+std::vector<std::string> MciCommandsAfter(size_t before)
+{
+    size_t seen = MciCommandsSoFar().size();
+    for (int quiet = 0; quiet < 5; ++quiet) {
+        PumpFor(100);
+        const size_t now = MciCommandsSoFar().size();
+        if (now != seen)
+            quiet = 0;
+        seen = now;
+    }
+    const std::vector<std::string> all = MciCommandsSoFar();
+    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
+}
+
+std::vector<std::string> ClickCommands(int clicks)
+{
+    std::vector<std::string> commands;
+    for (int i = 0; i < clicks; ++i)
+        commands.insert(commands.end(), {"stop mp3", "close mp3", "open \"button.mp3\" alias mp3", "play mp3"});
+    return commands;
+}
+
+struct PopupSearch {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+static BOOL CALLBACK MatchExitPopup(HWND window, LPARAM parameter)
+{
+    PopupSearch* search = reinterpret_cast<PopupSearch*>(parameter);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == search->processId && ClassOf(window) == L"CutePopupClass" && IsWindowVisible(window))
+        search->found.push_back(window);
+    return TRUE;
+}
+
+static std::vector<HWND> ExitPopupsOf(const ProgramRun& run)
+{
+    PopupSearch search = {run.process.dwProcessId, {}};
+    EnumWindows(MatchExitPopup, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND FindExitPopup(const ProgramRun& run)
+{
+    const std::vector<HWND> popups = ExitPopupsOf(run);
+    return popups.empty() ? nullptr : popups.front();
+}
+
+int CountExitPopups(const ProgramRun& run)
+{
+    return static_cast<int>(ExitPopupsOf(run).size());
+}
+
+HWND OpenExitPopup(const ProgramRun& run)
+{
+    PostMessageW(run.main, WM_CLOSE, 0, 0);
+    HWND popup = nullptr;
+    PumpUntil([&] { return (popup = FindExitPopup(run)) != nullptr; }, 10000);
+    PumpFor(300);  // its first paint
+    return popup;
+}
+
+bool ExitPopupGone(const ProgramRun& run)
+{
+    return PumpUntil([&] { return FindExitPopup(run) == nullptr; }, 10000);
 }

@@ -84,6 +84,15 @@ void SaveArtifact(const Capture& capture, const char* name);  // a .bmp in the a
 bool TraceAvailable();
 std::vector<std::string> MciCommandsSoFar();  // the program's MCI command strings, in order
 int LiveGdiObjects(const ProgramRun& run);     // the program's GDI objects now, or -1
+// The MCI commands sent since `before` of them had been, once the trace has been quiet a while.
+std::vector<std::string> MciCommandsAfter(size_t before);
+std::vector<std::string> ClickCommands(int clicks);  // what that many click sounds send
+
+// The exit popup of a running program, or null; OpenExitPopup closes the main window and waits.
+HWND FindExitPopup(const ProgramRun& run);
+int CountExitPopups(const ProgramRun& run);
+HWND OpenExitPopup(const ProgramRun& run);
+bool ExitPopupGone(const ProgramRun& run);
 
 // A program started for one test and ended with it, whatever way the test leaves.
 struct RunningProgram : ProgramRun {

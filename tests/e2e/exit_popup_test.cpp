@@ -1,0 +1,432 @@
+// The exit popup: its window and children read back, its colours and shape from the screen,
+// answered with real mouse clicks, and the running state it puts back.
+#include "bench.h"
+#include "check.h"
+
+namespace {
+
+const COLORREF PopupBackground = RGB(240, 248, 255);
+const COLORREF PopupText = RGB(70, 60, 80);
+const COLORREF ButtonBody = RGB(255, 192, 203);
+const COLORREF PressedBody = RGB(255, 105, 180);
+const COLORREF Outline = RGB(200, 100, 150);
+const COLORREF Caption = RGB(255, 255, 255);
+const int PortraitBitmap = 102;
+
+struct PopupParts {
+    HWND speaker, question, yes, no;
+};
+
+PopupParts PartsOf(HWND popup)
+{
+    const std::vector<HWND> children = ChildrenInOrder(popup);
+    if (children.size() != 4)
+        return {};
+    return {children[0], children[1], children[2], children[3]};
+}
+
+struct MainControls {
+    HWND status, input, speed;
+};
+
+MainControls MainControlsOf(const ProgramRun& run)
+{
+    const std::vector<HWND> children = ChildrenInOrder(run.main);
+    return {children[4], children[6], children[8]};
+}
+
+bool StatusReads(const ProgramRun& run, const wchar_t* text)
+{
+    return PumpUntil([&] { return TextOf(MainControlsOf(run).status) == text; }, 5000);
+}
+
+RECT WindowRect(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+POINT OnScreen(HWND window, int x, int y)
+{
+    POINT point = {x, y};
+    ClientToScreen(window, &point);
+    return point;
+}
+
+void Drag(POINT from, int dx, int dy)
+{
+    PressMouseAt(from);
+    for (int step = 1; step <= 4; ++step)
+        MoveMouseTo(POINT{from.x + dx * step / 4, from.y + dy * step / 4});
+    ReleaseMouse();
+    PumpFor(700);  // past the double-click time, so the next press starts a drag of its own
+}
+
+void ExpectRectEquals(const RECT& actual, int left, int top, int width, int height)
+{
+    EXPECT_EQ(actual.left, left);
+    EXPECT_EQ(actual.top, top);
+    EXPECT_EQ(actual.right - actual.left, width);
+    EXPECT_EQ(actual.bottom - actual.top, height);
+}
+
+void StartSendingInto(const ProgramRun& run, const TypingTarget& target, const wchar_t* text)
+{
+    const MainControls controls = MainControlsOf(run);
+    SetTextOf(controls.input, text);
+    SendMessageW(controls.speed, CB_SETCURSEL, 2, 0);
+    FocusTarget(target);
+    HoldKey(VK_F5, 300);
+}
+
+// Lines typed into the target over a while, once a pending Enter has had time to arrive.
+size_t LinesGrowth(const TypingTarget& target, DWORD milliseconds)
+{
+    PumpFor(400);
+    const size_t before = CompletedLines(target).size();
+    PumpFor(milliseconds);
+    return CompletedLines(target).size() - before;
+}
+
+E2E_TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(ClassOf(popup), L"CutePopupClass");
+    EXPECT_EQ(TextOf(popup), L"");
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(popup, GWL_STYLE)) & ~WS_CLIPSIBLINGS, static_cast<DWORD>(WS_POPUP | WS_VISIBLE));
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(popup, GWL_EXSTYLE)), static_cast<DWORD>(WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
+    EXPECT_EQ(GetWindow(popup, GW_OWNER), run.main);
+    ExpectRectEquals(WindowRect(popup), 140, 210, 520, 250);  // centred on (100, 100, 700, 570)
+
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_TRUE(GetWindowRgn(popup, region) != ERROR);
+    RECT box;
+    GetRgnBox(region, &box);
+    ExpectRectEquals(box, 0, 0, 519, 249);
+    const struct {
+        int x, y;
+        bool inside;
+    } points[] = {{0, 0, false},    {2, 2, false},    {517, 2, false},  {2, 247, false}, {517, 247, false},
+                  {13, 13, true},    {260, 0, true},   {0, 125, true},   {505, 235, true}};
+    for (const auto& point : points) {
+        ScopedContext context("region at " + std::to_string(point.x) + "," + std::to_string(point.y));
+        EXPECT_EQ(PtInRegion(region, point.x, point.y) != FALSE, point.inside);
+    }
+    DeleteObject(region);
+
+    const struct {
+        const wchar_t* className;
+        const wchar_t* text;
+        LONG style;
+        int x, y, width, height, id;
+    } children[] = {
+        {L"Static", L"From Nerin:", 0x50000001, 260, 70, 240, 28, 0},
+        {L"Static", L"Are you sure you want to exit?", 0x50000001, 260, 105, 240, 28, 0},
+        {L"Button", L"YES", 0x50000000, 270, 150, 85, 38, 100},
+        {L"Button", L"NO", 0x50000000, 380, 150, 85, 38, 101},
+    };
+    const std::vector<HWND> shown = ChildrenInOrder(popup);
+    ASSERT_EQ(shown.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        ScopedContext context("popup child " + std::to_string(i + 1));
+        EXPECT_EQ(ClassOf(shown[i]), children[i].className);
+        EXPECT_EQ(TextOf(shown[i]), children[i].text);
+        EXPECT_EQ(GetWindowLongW(shown[i], GWL_STYLE) & ~BS_NOTIFY, children[i].style);
+        ExpectRectEquals(RectInParentClient(shown[i]), children[i].x, children[i].y, children[i].width,
+                         children[i].height);
+        EXPECT_EQ(GetDlgCtrlID(shown[i]), children[i].id);
+    }
+
+    EXPECT_FALSE(IsWindowEnabled(run.main));
+    EXPECT_EQ(TextOf(MainControlsOf(run).status), L"Paused");
+    ClickAt(CentreOnScreen(PartsOf(popup).no));
+    EXPECT_TRUE(ExitPopupGone(run));
+}
+
+E2E_TEST(ExitPopup, CentresOnAMovedMainWindow)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    SetWindowPos(run.main, nullptr, 37, 51, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PumpFor(200);
+    const RECT frame = WindowRect(run.main);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    ExpectRectEquals(WindowRect(popup), frame.left + 300 - 260, frame.top + 235 - 125, 520, 250);
+    EXPECT_EQ(frame.left, 37);
+    PostMessageW(popup, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ExitPopupGone(run));
+}
+
+E2E_TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    const RECT area = {140, 210, 660, 460};
+    const Capture beneath = CaptureScreen(area);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    const PopupParts parts = PartsOf(popup);
+    MoveMouseTo(POINT{900, 700});
+    PumpFor(300);
+    const Capture shown = CaptureScreen(area);
+    SaveArtifact(shown, "exit-popup");
+
+    EXPECT_EQ(shown.At(500, 20), PopupBackground);
+    EXPECT_EQ(shown.At(237, 125), PopupBackground);  // just right of the portrait
+    const struct {
+        int x, y;
+    } corners[] = {{0, 0}, {1, 1}, {519, 0}, {518, 1}, {0, 249}, {519, 249}};
+    for (const auto& corner : corners) {
+        ScopedContext context("corner pixel " + std::to_string(corner.x) + "," + std::to_string(corner.y));
+        EXPECT_EQ(shown.At(corner.x, corner.y), beneath.At(corner.x, corner.y));
+    }
+
+    // The portrait, 237 by 250, equals bitmap 102 stretched the same way, but in its rounded corners.
+    const Capture portrait = StretchedProgramBitmap(PortraitBitmap, 237, 250);
+    int different = 0;
+    for (int y = 0; y < 250; ++y)
+        for (int x = 0; x < 237; ++x) {
+            // The region leaves out the rounded corners and the bottom row.
+            const bool inCorner = (x < 13 && (y < 13 || y >= 237)) || y == 249;
+            different += !inCorner && shown.At(x, y) != portrait.At(x, y);
+        }
+    EXPECT_EQ(different, 0);
+
+    const Capture speaker = CaptureScreen(ScreenRectOf(parts.speaker));
+    EXPECT_GT(speaker.Count(PopupText), 10);
+    EXPECT_GT(speaker.Count(PopupBackground), speaker.Size() / 2);
+    EXPECT_EQ(speaker.Matching(DrawnText(L"From Nerin:", UiFontRequest(), PopupText, PopupBackground,
+                                         speaker.width, speaker.height, DT_CENTER | DT_EXPANDTABS | DT_WORDBREAK)),
+              speaker.Size());
+
+    for (HWND button : {parts.yes, parts.no}) {
+        ScopedContext context("button " + Describe(TextOf(button)));
+        const Capture body = CaptureScreen(ScreenRectOf(button));
+        EXPECT_GT(body.Count(ButtonBody), body.Size() / 2);
+        EXPECT_GT(body.Count(Caption), 10);
+        EXPECT_GT(body.Count(Outline), 50);
+        EXPECT_EQ(body.Count(PressedBody), 0);
+        EXPECT_EQ(body.At(body.width / 2, 0), Outline);
+    }
+
+    // Held down on NO: the deeper pink, until the release answers.
+    PressMouseAt(CentreOnScreen(parts.no));
+    PumpFor(200);
+    const Capture pressed = CaptureScreen(ScreenRectOf(parts.no));
+    EXPECT_GT(pressed.Count(PressedBody), pressed.Size() / 2);
+    EXPECT_EQ(pressed.Count(ButtonBody), 0);
+    SaveArtifact(CaptureScreen(area), "exit-popup-pressed");
+    ReleaseMouse();
+    EXPECT_TRUE(ExitPopupGone(run));
+}
+
+E2E_TEST(ExitPopup, NoPutsBackReadyOrRunning)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    TypingTarget target = CreateTypingTarget();
+
+    // From Ready, and from Paused, which comes back as Ready.
+    for (bool pausedFirst : {false, true}) {
+        ScopedContext context(pausedFirst ? "opened while paused" : "opened while ready");
+        if (pausedFirst) {
+            FocusTarget(target);
+            HoldKey(VK_F4, 300);
+            ASSERT_TRUE(StatusReads(run, L"Paused"));
+        }
+        const HWND popup = OpenExitPopup(run);
+        ASSERT_TRUE(popup);
+        ClickAt(CentreOnScreen(PartsOf(popup).no));
+        EXPECT_TRUE(ExitPopupGone(run));
+        EXPECT_TRUE(StatusReads(run, L"Ready"));
+        EXPECT_TRUE(IsWindowEnabled(run.main));
+    }
+
+    // From Running: the popup pauses the typing, NO resumes it.
+    StartSendingInto(run, target, L"go");
+    ASSERT_TRUE(StatusReads(run, L"Running"));
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(TextOf(MainControlsOf(run).status), L"Paused");
+    EXPECT_LE(LinesGrowth(target, 600), 1u);
+    ClickAt(CentreOnScreen(PartsOf(popup).no));
+    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_TRUE(StatusReads(run, L"Running"));
+    FocusTarget(target);  // the popup gave the foreground back to the main window
+    EXPECT_GE(LinesGrowth(target, 1000), 3u);
+    FocusTarget(target);
+    HoldKey(VK_F4, 300);
+    DestroyTarget(target);
+}
+
+E2E_TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
+{
+    ASSERT_TRUE(TraceAvailable());
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    const size_t before = MciCommandsSoFar().size();
+    PostMessageW(popup, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_TRUE(StatusReads(run, L"Ready"));
+    EXPECT_EQ(MciCommandsAfter(before), std::vector<std::string>());
+    EXPECT_TRUE(IsWindow(run.main));
+}
+
+E2E_TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
+{
+    ASSERT_TRUE(TraceAvailable());
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    size_t before = MciCommandsSoFar().size();
+    PressMouseAt(CentreOnScreen(PartsOf(popup).no));
+    EXPECT_EQ(MciCommandsAfter(before), ClickCommands(1));
+    before = MciCommandsSoFar().size();
+    ReleaseMouse();
+    EXPECT_EQ(MciCommandsAfter(before), ClickCommands(1));
+    EXPECT_TRUE(ExitPopupGone(run));
+
+    popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    before = MciCommandsSoFar().size();
+    ClickAt(CentreOnScreen(PartsOf(popup).yes));
+    DWORD exitCode = STILL_ACTIVE;
+    EXPECT_TRUE(WaitForExit(run, 10000, exitCode));
+    EXPECT_EQ(MciCommandsAfter(before), ClickCommands(2));
+}
+
+E2E_TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    TypingTarget target = CreateTypingTarget();
+    StartSendingInto(run, target, L"bye");
+    ASSERT_TRUE(StatusReads(run, L"Running"));
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    PumpFor(400);
+    const size_t linesAtOpen = CompletedLines(target).size();
+    const DWORD clicked = GetTickCount();
+    ClickAt(CentreOnScreen(PartsOf(popup).yes));
+    PumpFor(300);
+    EXPECT_TRUE(FindExitPopup(run) == popup);
+    DWORD exitCode = STILL_ACTIVE;
+    EXPECT_TRUE(WaitForExit(run, 10000, exitCode));
+    EXPECT_EQ(exitCode, 0ul);
+    EXPECT_GE(GetTickCount() - clicked, 900ul);
+    EXPECT_LE(CompletedLines(target).size(), linesAtOpen + 1);
+    DestroyTarget(target);
+}
+
+E2E_TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    Capture shown[2];
+    for (int showing = 0; showing < 2; ++showing) {
+        const HWND popup = OpenExitPopup(run);
+        ASSERT_TRUE(popup);
+        MoveMouseTo(POINT{900, 700});
+        PumpFor(200);
+        shown[showing] = CaptureScreen(WindowRect(popup));
+        EXPECT_EQ(ChildrenInOrder(popup).size(), 4u);
+        ClickAt(CentreOnScreen(PartsOf(popup).no));
+        EXPECT_TRUE(ExitPopupGone(run));
+    }
+    EXPECT_EQ(shown[1].left, shown[0].left);
+    EXPECT_EQ(shown[1].top, shown[0].top);
+    EXPECT_EQ(shown[1].Matching(shown[0]), shown[0].Size());
+}
+
+E2E_TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    TypingTarget target = CreateTypingTarget();
+    const MainControls controls = MainControlsOf(run);
+    SetTextOf(controls.input, L"meanwhile");
+    SendMessageW(controls.speed, CB_SETCURSEL, 2, 0);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    FocusTarget(target);
+    HoldKey(VK_F5, 300);
+    EXPECT_TRUE(StatusReads(run, L"Running"));
+    EXPECT_FALSE(IsWindowVisible(controls.input));
+    EXPECT_GE(LinesGrowth(target, 1000), 3u);
+    EXPECT_EQ(CompletedLines(target)[0], L"meanwhile");
+
+    ClickAt(CentreOnScreen(PartsOf(popup).no));
+    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_TRUE(StatusReads(run, L"Ready"));  // sending was off when the popup opened
+    EXPECT_LE(LinesGrowth(target, 600), 1u);
+    EXPECT_FALSE(IsWindowVisible(controls.input));  // as the watcher left them
+    EXPECT_FALSE(IsWindowVisible(controls.speed));
+    DestroyTarget(target);
+}
+
+E2E_TEST(ExitPopup, CloseWhileAskingIsIgnored)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    PostMessageW(run.main, WM_CLOSE, 0, 0);
+    PostMessageW(run.main, WM_CLOSE, 0, 0);
+    PumpFor(500);
+    EXPECT_EQ(CountExitPopups(run), 1);
+    ClickAt(CentreOnScreen(PartsOf(popup).no));
+    EXPECT_TRUE(ExitPopupGone(run));
+    PumpFor(300);
+    EXPECT_EQ(CountExitPopups(run), 0);
+    EXPECT_TRUE(IsWindow(run.main));
+    EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
+E2E_TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    Drag(OnScreen(popup, 400, 30), 40, 30);
+    ExpectRectEquals(WindowRect(popup), 180, 240, 520, 250);
+    Drag(OnScreen(popup, 100, 120), -60, 20);  // the portrait
+    ExpectRectEquals(WindowRect(popup), 120, 260, 520, 250);
+    // Upwards: a release over a rounded button would answer the popup.
+    Drag(CentreOnScreen(PartsOf(popup).question), 30, -40);
+    ExpectRectEquals(WindowRect(popup), 120, 260, 520, 250);
+    PostMessageW(popup, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ExitPopupGone(run));
+}
+
+// Wine's count of the program's GDI objects (GetGuiResources is a stub there).
+E2E_TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
+{
+    ASSERT_TRUE(TraceAvailable());
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    int before = -1;
+    for (int showing = 0; showing < 8; ++showing) {
+        const HWND popup = OpenExitPopup(run);
+        ASSERT_TRUE(popup);
+        for (int i = 0; i < 20; ++i)
+            RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ClickAt(CentreOnScreen(PartsOf(popup).no));
+        ASSERT_TRUE(ExitPopupGone(run));
+        PumpFor(200);
+        if (showing == 0)
+            before = LiveGdiObjects(run);  // after the first showing has made what is made once
+    }
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(LiveGdiObjects(run), before);
+}
+
+}  // namespace
