@@ -6,8 +6,10 @@ add_executable(engine_tests
     tests/engine/fake_platform.cpp
     tests/engine/engine_test.cpp
     tests/engine/layout_test.cpp
-    app/layout.cpp)
-target_include_directories(engine_tests PRIVATE tests/engine app)
+    tests/engine/popup_geometry_test.cpp
+    app/layout.cpp
+    confirm/popup_geometry.cpp)
+target_include_directories(engine_tests PRIVATE tests/engine app confirm)
 target_link_libraries(engine_tests PRIVATE engine GTest::gtest_main)
 gtest_discover_tests(engine_tests TEST_PREFIX host.)
 

@@ -430,3 +430,33 @@ E2E_TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
 }
 
 }  // namespace
+
+namespace {
+
+// The BUTTON keeps the mouse captured from the press, so a release away from the button still
+// reaches it and answers; leaving the button while held shows the normal body again.
+E2E_TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
+{
+    ASSERT_TRUE(TraceAvailable());
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    const HWND no = PartsOf(popup).no;
+    const size_t before = MciCommandsSoFar().size();
+    PressMouseAt(CentreOnScreen(no));
+    PumpFor(200);
+    EXPECT_GT(CaptureScreen(ScreenRectOf(no)).Count(PressedBody), 1000);
+    MoveMouseTo(OnScreen(popup, 480, 30));
+    MoveMouseTo(OnScreen(popup, 490, 20));
+    PumpFor(300);
+    const Capture left = CaptureScreen(ScreenRectOf(no));
+    EXPECT_EQ(left.Count(PressedBody), 0);
+    EXPECT_GT(left.Count(ButtonBody), 1000);
+    ReleaseMouse();
+    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_TRUE(StatusReads(run, L"Ready"));
+    EXPECT_EQ(MciCommandsAfter(before), ClickCommands(2));
+}
+
+}  // namespace
