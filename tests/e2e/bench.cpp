@@ -563,3 +563,27 @@ bool ExitPopupGone(const ProgramRun& run)
 {
     return PumpUntil([&] { return FindExitPopup(run) == nullptr; }, 10000);
 }
+
+MainControls MainControlsOf(const ProgramRun& run)
+{
+    const std::vector<HWND> children = ChildrenInOrder(run.main);
+    if (children.size() < 9)
+        return {};
+    return {children[4], children[6], children[8]};
+}
+
+bool StatusReads(const ProgramRun& run, const wchar_t* text)
+{
+    const HWND status = MainControlsOf(run).status;
+    return PumpUntil([&] { return TextOf(status) == text; }, 5000);
+}
+
+bool StartSending(const ProgramRun& run, const TypingTarget& target, const std::wstring& text, int speed)
+{
+    const MainControls controls = MainControlsOf(run);
+    SetTextOf(controls.input, text);
+    SendMessageW(controls.speed, CB_SETCURSEL, speed, 0);
+    FocusTarget(target);
+    HoldKey(VK_F5, 300);
+    return StatusReads(run, L"Running");
+}

@@ -88,6 +88,15 @@ int LiveGdiObjects(const ProgramRun& run);     // the program's GDI objects now,
 std::vector<std::string> MciCommandsAfter(size_t before);
 std::vector<std::string> ClickCommands(int clicks);  // what that many click sounds send
 
+// The controls of the main window that sending changes, and a wait for the status text.
+struct MainControls {
+    HWND status, input, speed;
+};
+MainControls MainControlsOf(const ProgramRun& run);
+bool StatusReads(const ProgramRun& run, const wchar_t* text);
+// Sets the text and the speed (0 Low, 1 Medium, 2 High), focuses the target and presses F5.
+bool StartSending(const ProgramRun& run, const TypingTarget& target, const std::wstring& text, int speed);
+
 // The exit popup of a running program, or null; OpenExitPopup closes the main window and waits.
 HWND FindExitPopup(const ProgramRun& run);
 int CountExitPopups(const ProgramRun& run);

@@ -25,21 +25,6 @@ PopupParts PartsOf(HWND popup)
     return {children[0], children[1], children[2], children[3]};
 }
 
-struct MainControls {
-    HWND status, input, speed;
-};
-
-MainControls MainControlsOf(const ProgramRun& run)
-{
-    const std::vector<HWND> children = ChildrenInOrder(run.main);
-    return {children[4], children[6], children[8]};
-}
-
-bool StatusReads(const ProgramRun& run, const wchar_t* text)
-{
-    return PumpUntil([&] { return TextOf(MainControlsOf(run).status) == text; }, 5000);
-}
-
 RECT WindowRect(HWND window)
 {
     RECT rect;
@@ -69,15 +54,6 @@ void ExpectRectEquals(const RECT& actual, int left, int top, int width, int heig
     EXPECT_EQ(actual.top, top);
     EXPECT_EQ(actual.right - actual.left, width);
     EXPECT_EQ(actual.bottom - actual.top, height);
-}
-
-void StartSendingInto(const ProgramRun& run, const TypingTarget& target, const wchar_t* text)
-{
-    const MainControls controls = MainControlsOf(run);
-    SetTextOf(controls.input, text);
-    SendMessageW(controls.speed, CB_SETCURSEL, 2, 0);
-    FocusTarget(target);
-    HoldKey(VK_F5, 300);
 }
 
 // Lines typed into the target over a while, once a pending Enter has had time to arrive.
@@ -248,8 +224,7 @@ E2E_TEST(ExitPopup, NoPutsBackReadyOrRunning)
     }
 
     // From Running: the popup pauses the typing, NO resumes it.
-    StartSendingInto(run, target, L"go");
-    ASSERT_TRUE(StatusReads(run, L"Running"));
+    ASSERT_TRUE(StartSending(run, target, L"go", 2));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     EXPECT_EQ(TextOf(MainControlsOf(run).status), L"Paused");
@@ -308,8 +283,7 @@ E2E_TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
     TypingTarget target = CreateTypingTarget();
-    StartSendingInto(run, target, L"bye");
-    ASSERT_TRUE(StatusReads(run, L"Running"));
+    ASSERT_TRUE(StartSending(run, target, L"bye", 2));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     PumpFor(400);
@@ -414,7 +388,7 @@ E2E_TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
     int before = -1;
-    for (int showing = 0; showing < 8; ++showing) {
+    for (int showing = 0; showing < 16; ++showing) {
         const HWND popup = OpenExitPopup(run);
         ASSERT_TRUE(popup);
         for (int i = 0; i < 20; ++i)

@@ -10,35 +10,10 @@ const COLORREF Green = RGB(0, 160, 0);
 const int Low = 0;
 const int High = 2;
 
-struct Controls {
-    HWND status, input, speed;
-};
-
-Controls ControlsOf(const ProgramRun& run)
-{
-    const std::vector<HWND> children = ChildrenInOrder(run.main);
-    return {children[4], children[6], children[8]};
-}
-
-bool StatusReads(const Controls& controls, const wchar_t* text)
-{
-    return PumpUntil([&] { return TextOf(controls.status) == text; }, 5000);
-}
-
-bool StartSending(const ProgramRun& run, const TypingTarget& target, const std::wstring& text, int speed)
-{
-    const Controls controls = ControlsOf(run);
-    SetTextOf(controls.input, text);
-    SendMessageW(controls.speed, CB_SETCURSEL, speed, 0);
-    FocusTarget(target);
-    HoldKey(VK_F5, 300);
-    return StatusReads(controls, L"Running");
-}
-
 bool Pause(const ProgramRun& run)
 {
     HoldKey(VK_F4, 300);
-    const bool paused = StatusReads(ControlsOf(run), L"Paused");
+    const bool paused = StatusReads(run, L"Paused");
     PumpFor(400);  // the sender still presses Enter once after a pause
     return paused;
 }
@@ -107,7 +82,7 @@ E2E_TEST(Sending, StatusAndControlsFollowF5AndF4)
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
     TypingTarget target = CreateTypingTarget();
-    const Controls controls = ControlsOf(run);
+    const MainControls controls = MainControlsOf(run);
     ASSERT_TRUE(StartSending(run, target, L"status", Low));
     PumpFor(200);
     Capture status = CaptureScreen(ScreenRectOf(controls.status));
@@ -131,7 +106,7 @@ E2E_TEST(Sending, StatusAndControlsFollowF5AndF4)
     SendInput(1, &press, sizeof(INPUT));
     PumpFor(300);
     SetTextOf(controls.status, L"changed");
-    EXPECT_TRUE(StatusReads(controls, L"Paused"));
+    EXPECT_TRUE(StatusReads(run, L"Paused"));
     press.ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(1, &press, sizeof(INPUT));
     PumpFor(300);
@@ -144,7 +119,7 @@ E2E_TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
     TypingTarget target = CreateTypingTarget();
-    const Controls controls = ControlsOf(run);
+    const MainControls controls = MainControlsOf(run);
     ASSERT_TRUE(StartSending(run, target, L"x", High));
     SendMessageW(controls.speed, CB_SETCURSEL, Low, 0);
     PumpFor(2000);
@@ -154,7 +129,7 @@ E2E_TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
     ClearTarget(target);
     FocusTarget(target);
     HoldKey(VK_F5, 300);
-    ASSERT_TRUE(StatusReads(controls, L"Running"));
+    ASSERT_TRUE(StatusReads(run, L"Running"));
     PumpFor(2000);
     ASSERT_TRUE(Pause(run));
     const size_t linesAtLow = CompletedLines(target).size();
