@@ -3,10 +3,11 @@
 
 RunStateRecord RunState;
 
+// The last unit of the array is never written, so the text stays terminated whatever comes in.
 static void CopyTextWithNul(TextUnit* destination, const TextUnit* source)
 {
     int32_t index = 0;
-    while (index < TextCapacity - 1 && source[index] != 0) {
+    while (index < MaxCapturedUnits && source[index] != 0) {
         destination[index] = source[index];
         ++index;
     }
