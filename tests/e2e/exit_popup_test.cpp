@@ -364,6 +364,29 @@ E2E_TEST(ExitPopup, CloseWhileAskingIsIgnored)
     EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
+// MainWindow is disabled while the popup asks: a click on SpeedList reaches nothing, and the
+// popup itself has no keys: Enter, Escape and Tab leave it open.
+E2E_TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
+{
+    ASSERT_TRUE(TraceAvailable());
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    const size_t before = MciCommandsSoFar().size();
+    ClickAt(CentreOnScreen(MainControlsOf(run).speed));
+    EXPECT_EQ(MciCommandsAfter(before), std::vector<std::string>());
+
+    ClickAt(OnScreen(popup, 400, 220));  // its background, below the buttons
+    for (WORD key : {VK_RETURN, VK_ESCAPE, VK_TAB})
+        HoldKey(key, 60);
+    PumpFor(300);
+    EXPECT_EQ(CountExitPopups(run), 1);
+    EXPECT_EQ(TextOf(MainControlsOf(run).status), L"Paused");
+    PostMessageW(popup, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ExitPopupGone(run));
+}
+
 E2E_TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
 {
     RunningProgram run(VariantTapwell);
