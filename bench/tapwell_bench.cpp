@@ -81,7 +81,7 @@ void MeasureReactions(const ProgramRun& run, const TypingTarget& target)
 {
     const std::vector<HWND> children = ChildrenInOrder(run.main);
     SetTextOf(children[6], L"x");
-    SendMessageW(children[8], CB_SETCURSEL, 0, 0);
+    SendToProgram(children[8], CB_SETCURSEL, 0, 0);
     std::vector<double> toStatus, toFirstUnit, toPause;
     for (int i = 0; i < 12; ++i) {
         ClearTarget(target);
@@ -117,7 +117,7 @@ void MeasurePace(const ProgramRun& run, const TypingTarget& target)
     } speeds[] = {{0, "Low", 1, 8}, {1, "Medium", 5, 5}, {2, "High", 20, 5}};
     SetTextOf(children[6], L"x");
     for (const auto& speed : speeds) {
-        SendMessageW(children[8], CB_SETCURSEL, speed.speed, 0);
+        SendToProgram(children[8], CB_SETCURSEL, speed.speed, 0);
         ClearTarget(target);
         FocusTarget(target);
         HoldKey(VK_F5, 300);
@@ -135,7 +135,7 @@ void MeasurePace(const ProgramRun& run, const TypingTarget& target)
 
     const std::wstring text(200, L'u');
     SetTextOf(children[6], text);
-    SendMessageW(children[8], CB_SETCURSEL, 2, 0);
+    SendToProgram(children[8], CB_SETCURSEL, 2, 0);
     ClearTarget(target);
     FocusTarget(target);
     HoldKey(VK_F5, 300);
@@ -163,7 +163,7 @@ void MeasureCost(const ProgramRun& run, const TypingTarget& target)
 
     const std::vector<HWND> children = ChildrenInOrder(run.main);
     SetTextOf(children[6], L"load");
-    SendMessageW(children[8], CB_SETCURSEL, 2, 0);
+    SendToProgram(children[8], CB_SETCURSEL, 2, 0);
     FocusTarget(target);
     HoldKey(VK_F5, 300);
     cpu = CpuMs(run.process.hProcess);

@@ -2,6 +2,7 @@
 # Xvfb display and a private Wine prefix that the wine_session fixture sets up and takes down.
 add_executable(tapwell-e2e
     tests/e2e/check.cpp
+    tests/e2e/timeout_hook.cpp
     tests/e2e/bench.cpp
     tests/e2e/main_window_test.cpp
     tests/e2e/sending_test.cpp

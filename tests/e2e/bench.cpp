@@ -15,6 +15,17 @@ static std::wstring EnvironmentValue(const wchar_t* name)
     return value;
 }
 
+// The programs started and not yet stopped, so that a test that times out can end them.
+static std::vector<HANDLE> runningPrograms;
+
+void EndProgramsAfterATimeout()
+{
+    SaveArtifact(CaptureScreen(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}),
+                 "timed-out-test");
+    for (HANDLE process : runningPrograms)
+        TerminateProcess(process, 1);
+}
+
 std::wstring BuildDir()
 {
     return EnvironmentValue(L"TAPWELL_DIR");
@@ -54,6 +65,7 @@ bool StartProgram(Variant variant, ProgramRun& run)
     if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                         folder.c_str(), &startup, &run.process))
         return false;
+    runningPrograms.push_back(run.process.hProcess);
     WaitForInputIdle(run.process.hProcess, 10000);
     const bool found = PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; },
                                  20000);
@@ -83,6 +95,8 @@ DWORD StopProgram(ProgramRun& run)
         TerminateProcess(run.process.hProcess, 1);
         WaitForSingleObject(run.process.hProcess, 5000);
     }
+    runningPrograms.erase(std::remove(runningPrograms.begin(), runningPrograms.end(), run.process.hProcess),
+                          runningPrograms.end());
     CloseHandle(run.process.hProcess);
     CloseHandle(run.process.hThread);
     run = ProgramRun();
@@ -104,23 +118,28 @@ std::wstring ClassOf(HWND window)
     return name;
 }
 
+LRESULT SendToProgram(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_BLOCK, 5000, &result))
+        return NoAnswer;
+    return static_cast<LRESULT>(result);
+}
+
 std::wstring TextOf(HWND window)
 {
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 5000, &length);
+    const LRESULT length = SendToProgram(window, WM_GETTEXTLENGTH, 0, 0);
+    if (length < 0)
+        return L"(no answer)";
     std::wstring text(length + 1, L'\0');
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_BLOCK,
-                        5000, &copied);
-    text.resize(copied);
+    const LRESULT copied = SendToProgram(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(copied < 0 ? 0 : copied);
     return text;
 }
 
 void SetTextOf(HWND window, const std::wstring& text)
 {
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_BLOCK, 5000,
-                        &result);
+    SendToProgram(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 RECT RectInParentClient(HWND child)
@@ -136,7 +155,7 @@ void PumpFor(DWORD milliseconds)
     const DWORD start = GetTickCount();
     do {
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (GetTickCount() - start < milliseconds && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -582,7 +601,7 @@ bool StartSending(const ProgramRun& run, const TypingTarget& target, const std::
 {
     const MainControls controls = MainControlsOf(run);
     SetTextOf(controls.input, text);
-    SendMessageW(controls.speed, CB_SETCURSEL, speed, 0);
+    SendToProgram(controls.speed, CB_SETCURSEL, speed, 0);
     FocusTarget(target);
     HoldKey(VK_F5, 300);
     return StatusReads(run, L"Running");

@@ -22,6 +22,11 @@ bool StartProgram(Variant variant, ProgramRun& run);
 DWORD StopProgram(ProgramRun& run);
 bool WaitForExit(ProgramRun& run, DWORD timeoutMs, DWORD& exitCode);
 
+// Sends to a window of the program and gives up after 5 s, so a program that stops answering
+// fails the test instead of hanging it.
+constexpr LRESULT NoAnswer = -1000;
+LRESULT SendToProgram(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 std::vector<HWND> ChildrenInOrder(HWND parent);
 std::wstring ClassOf(HWND window);
 std::wstring TextOf(HWND window);
@@ -102,6 +107,9 @@ HWND FindExitPopup(const ProgramRun& run);
 int CountExitPopups(const ProgramRun& run);
 HWND OpenExitPopup(const ProgramRun& run);
 bool ExitPopupGone(const ProgramRun& run);
+
+// Leaves a screenshot in the artefacts folder and ends every program still running.
+void EndProgramsAfterATimeout();
 
 // A program started for one test and ended with it, whatever way the test leaves.
 struct RunningProgram : ProgramRun {

@@ -25,6 +25,27 @@ std::vector<RegisteredTest>& Tests()
 std::vector<std::string> contexts;
 int failuresInTest = 0;
 
+// A test that hangs, say on a program that stopped answering, must not hold up the whole run.
+const DWORD TestTimeLimitMs = 180000;
+std::string runningTest;
+volatile LONG testStartTick;
+volatile LONG testRunning;
+
+DWORD WINAPI Watchdog(LPVOID)
+{
+    for (;;) {
+        Sleep(1000);
+        if (testRunning && GetTickCount() - static_cast<DWORD>(testStartTick) > TestTimeLimitMs) {
+            std::printf("[ TIMEOUT  ] %s ran past %lu s; stopping the driver\n", runningTest.c_str(),
+                        static_cast<unsigned long>(TestTimeLimitMs / 1000));
+            std::fflush(stdout);
+            if (TestTimeoutHook)
+                TestTimeoutHook();
+            ExitProcess(3);
+        }
+    }
+}
+
 }  // namespace
 
 TestRegistrar::TestRegistrar(const char* suite, const char* name, TestBody body, int parameter,
@@ -35,6 +56,8 @@ TestRegistrar::TestRegistrar(const char* suite, const char* name, TestBody body,
         fullName += std::string("/") + parameterName;
     Tests().push_back({suite, fullName, body, parameter});
 }
+
+void (*TestTimeoutHook)();
 
 ScopedContext::ScopedContext(const std::string& context)
 {
@@ -90,6 +113,7 @@ std::string Describe(const char* value)
 // Usage: tapwell-e2e [SUITE...]: runs the tests of the suites named, or all of them.
 int main(int argc, char** argv)
 {
+    CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
     int passed = 0;
     int failed = 0;
     for (const RegisteredTest& test : Tests()) {
@@ -101,8 +125,12 @@ int main(int argc, char** argv)
         std::printf("[ RUN      ] %s.%s\n", test.suite.c_str(), test.name.c_str());
         std::fflush(stdout);
         failuresInTest = 0;
+        runningTest = test.suite + "." + test.name;
         const DWORD start = GetTickCount();
+        InterlockedExchange(&testStartTick, static_cast<LONG>(start));
+        InterlockedExchange(&testRunning, 1);
         test.body(test.parameter);
+        InterlockedExchange(&testRunning, 0);
         const DWORD elapsed = GetTickCount() - start;
         std::printf("[ %s ] %s.%s (%lu ms)\n", failuresInTest ? " FAILED " : "      OK", test.suite.c_str(),
                     test.name.c_str(), static_cast<unsigned long>(elapsed));

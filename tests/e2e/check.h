@@ -21,6 +21,10 @@ struct ScopedContext {
 
 void ReportFailure(const char* file, int line, const std::string& message);
 
+// A test that runs past its limit is stopped with the whole driver; this runs first, on the
+// watchdog's thread, to leave evidence and end what the test started.
+extern void (*TestTimeoutHook)();
+
 std::string Describe(const std::wstring& value);
 std::string Describe(const std::string& value);
 std::string Describe(const wchar_t* value);

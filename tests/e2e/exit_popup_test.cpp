@@ -327,7 +327,7 @@ E2E_TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
     TypingTarget target = CreateTypingTarget();
     const MainControls controls = MainControlsOf(run);
     SetTextOf(controls.input, L"meanwhile");
-    SendMessageW(controls.speed, CB_SETCURSEL, 2, 0);
+    SendToProgram(controls.speed, CB_SETCURSEL, 2, 0);
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     FocusTarget(target);

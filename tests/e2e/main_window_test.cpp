@@ -96,13 +96,13 @@ E2E_TEST_P(MainWindowTest, SpeedListHoldsTheThreeSpeedsWithMediumSelected)
         msg ? L"Medium   (5mess/s)" : L"Medium (5/s)",
         msg ? L"High   (20mess/s)" : L"High   (20/s)",
     };
-    ASSERT_EQ(SendMessageW(speedList, CB_GETCOUNT, 0, 0), 3);
+    ASSERT_EQ(SendToProgram(speedList, CB_GETCOUNT, 0, 0), 3);
     for (int i = 0; i < 3; ++i) {
         wchar_t text[64] = L"";
-        SendMessageW(speedList, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        SendToProgram(speedList, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
         EXPECT_EQ(std::wstring(text), expected[i]);
     }
-    EXPECT_EQ(SendMessageW(speedList, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendToProgram(speedList, CB_GETCURSEL, 0, 0), 1);
 }
 
 // Each label's text comes in its own colour and in no other label's; the background is WindowBrush's.

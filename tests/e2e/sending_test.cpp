@@ -121,7 +121,7 @@ E2E_TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
     TypingTarget target = CreateTypingTarget();
     const MainControls controls = MainControlsOf(run);
     ASSERT_TRUE(StartSending(run, target, L"x", High));
-    SendMessageW(controls.speed, CB_SETCURSEL, Low, 0);
+    SendToProgram(controls.speed, CB_SETCURSEL, Low, 0);
     PumpFor(2000);
     ASSERT_TRUE(Pause(run));
     const size_t linesAtHigh = CompletedLines(target).size();

@@ -41,6 +41,10 @@ start)
     echo "Wine prefix ready"
     ;;
 run)
+    # Whatever an earlier run left in the prefix, a program that outlived a killed driver above
+    # all, would see this run's key presses too: start from an empty prefix and leave one.
+    /usr/lib/wine/wineserver64 -k 2>/dev/null
+    trap '/usr/lib/wine/wineserver64 -k 2>/dev/null' EXIT
     export DISPLAY=$(cat "$state/display")
     export TAPWELL_DIR=$(windows_path "$build")
     if [ "${1:-}" = --trace ]; then
@@ -53,7 +57,8 @@ run)
         [ $status -eq 0 ] || grep -v '^[0-9a-f]*:trace:' "$trace" | tail -n 20
         exit $status
     fi
-    exec "$wine" "$@"
+    "$wine" "$@"
+    exit $?
     ;;
 stop)
     /usr/lib/wine/wineserver64 -k 2>/dev/null
