@@ -26,7 +26,8 @@ void EndProgramsAfterATimeout()
         TerminateProcess(process, 1);
 }
 
-std::wstring BuildDir()
+// The folder of the programs, as a Windows path.
+static std::wstring BuildDir()
 {
     return EnvironmentValue(L"TAPWELL_DIR");
 }

@@ -15,7 +15,6 @@ struct ProgramRun {
     HWND main = nullptr;
 };
 
-std::wstring BuildDir();  // the folder of the programs, as a Windows path
 // Starts the program in its own folder and waits until its main window is on screen.
 bool StartProgram(Variant variant, ProgramRun& run);
 // Ends the program if it still runs, and returns its exit code if it ended by itself.
