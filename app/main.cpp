@@ -31,8 +31,8 @@ static HICON LoadAppIcon(HINSTANCE instance)
     return icon ? icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
-static void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure,
-                                HBRUSH background, HICON icon, HICON smallIcon)
+void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, HBRUSH background,
+                         HICON icon, HICON smallIcon)
 {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);

@@ -38,15 +38,6 @@ double MsUntil(Condition condition, double timeoutMs)
     return NowMs() - start;
 }
 
-void SendKey(WORD key, bool down)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    SendInput(1, &input, sizeof(INPUT));
-}
-
 void PrintSpread(const char* what, std::vector<double> samples)
 {
     std::sort(samples.begin(), samples.end());
@@ -87,18 +78,18 @@ void MeasureReactions(const ProgramRun& run, const TypingTarget& target)
         ClearTarget(target);
         FocusTarget(target);
         PumpFor(300);
-        SendKey(VK_F5, true);
+        PressKey(VK_F5);
         const double start = NowMs();
         MsUntil([&] { return TextOf(children[4]) == L"Running"; }, 5000);
         toStatus.push_back(NowMs() - start);
         MsUntil([&] { return GetWindowTextLengthW(target.edit) > 0; }, 5000);
         toFirstUnit.push_back(NowMs() - start);
-        SendKey(VK_F5, false);
+        ReleaseKey(VK_F5);
         PumpFor(600);
-        SendKey(VK_F4, true);
+        PressKey(VK_F4);
         toPause.push_back(MsUntil([&] { return TextOf(children[4]) == L"Paused"; }, 5000));
         PumpFor(300);
-        SendKey(VK_F4, false);
+        ReleaseKey(VK_F4);
         PumpFor(1200);
     }
     PrintSpread("F5 down to \"Running\" shown", toStatus);

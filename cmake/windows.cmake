@@ -10,6 +10,7 @@ set(PROGRAM_SOURCES
     app/click_sound.cpp
     app/engine_platform.cpp
     controls/tips_image_panel.cpp
+    controls/resource_bitmap.cpp
     controls/round_button.cpp
     confirm/confirm_exit.cpp
     confirm/popup_geometry.cpp

@@ -5,6 +5,7 @@
 
 #include "popup_geometry.h"
 #include "resource.h"
+#include "resource_bitmap.h"
 #include "round_button.h"
 #include "run_state.h"
 #include "tapwell.h"
@@ -32,19 +33,6 @@ void SetRoundedRegion(HWND window, int width, int height, int cornerDiameter)
     HRGN region = CreateRoundRectRgn(0, 0, width, height, cornerDiameter, cornerDiameter);
     if (!SetWindowRgn(window, region, TRUE))
         DeleteObject(region);  // only a region the window has taken is the window's to free
-}
-
-// Registered on every call: from the second on it fails and the first registration serves.
-static void RegisterPopupClass()
-{
-    WNDCLASSEXW popupClass = {};
-    popupClass.cbSize = sizeof(popupClass);
-    popupClass.lpfnWndProc = ExitPopupProc;
-    popupClass.hInstance = GetModuleHandleW(nullptr);
-    popupClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    popupClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    popupClass.lpszClassName = L"CutePopupClass";
-    RegisterClassExW(&popupClass);
 }
 
 static HWND CreatePopupChild(const wchar_t* className, const wchar_t* text, DWORD style, int x, int y,
@@ -94,7 +82,9 @@ bool ConfirmExit()
     RunState.running.store(false);
     SetWindowTextW(StatusValue, L"Paused");
 
-    RegisterPopupClass();
+    // Registered on every call: from the second on it fails and the first registration serves.
+    RegisterWindowClass(GetModuleHandleW(nullptr), L"CutePopupClass", ExitPopupProc,
+                        reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), nullptr, nullptr);
     CreateExitPopup();
     EnableWindow(MainWindow, FALSE);
     RunModalLoop();
@@ -118,17 +108,7 @@ static void PaintPopup(HWND popup)
     FillRect(dc, &all, background);
     DeleteObject(background);
 
-    HBITMAP portrait = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_PORTRAIT));
-    if (portrait) {
-        BITMAP size;
-        GetObjectW(portrait, sizeof(size), &size);
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ previous = SelectObject(memory, portrait);
-        StretchBlt(dc, 0, 0, PortraitWidth(), PopupHeight, memory, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
-        SelectObject(memory, previous);
-        DeleteDC(memory);
-        DeleteObject(portrait);
-    }
+    StretchResourceBitmap(dc, IDB_PORTRAIT, PortraitWidth(), PopupHeight);
     EndPaint(popup, &paint);
 }
 

@@ -174,12 +174,22 @@ static void SendKey(WORD virtualKey, DWORD flags)
     SendInput(1, &input, sizeof(INPUT));
 }
 
+void PressKey(WORD virtualKey)
+{
+    SendKey(virtualKey, 0);
+}
+
+void ReleaseKey(WORD virtualKey)
+{
+    SendKey(virtualKey, KEYEVENTF_KEYUP);
+}
+
 // The program polls every 50 ms, and 250 ms after an action, so a key must stay down for longer.
 void HoldKey(WORD virtualKey, DWORD holdMs)
 {
-    SendKey(virtualKey, 0);
+    PressKey(virtualKey);
     PumpFor(holdMs);
-    SendKey(virtualKey, KEYEVENTF_KEYUP);
+    ReleaseKey(virtualKey);
     PumpFor(30);
 }
 

@@ -46,6 +46,8 @@ bool PumpUntil(Condition condition, DWORD timeoutMs)
     return true;
 }
 
+void PressKey(WORD virtualKey);
+void ReleaseKey(WORD virtualKey);
 void HoldKey(WORD virtualKey, DWORD holdMs);
 void ClickAt(POINT screenPoint);
 void PressMouseAt(POINT screenPoint);

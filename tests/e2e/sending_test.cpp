@@ -100,15 +100,11 @@ E2E_TEST(Sending, StatusAndControlsFollowF5AndF4)
 
     // A held F4 pauses again and again: a status text changed behind its back comes back.
     FocusTarget(target);
-    INPUT press = {};
-    press.type = INPUT_KEYBOARD;
-    press.ki.wVk = VK_F4;
-    SendInput(1, &press, sizeof(INPUT));
+    PressKey(VK_F4);
     PumpFor(300);
     SetTextOf(controls.status, L"changed");
     EXPECT_TRUE(StatusReads(run, L"Paused"));
-    press.ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &press, sizeof(INPUT));
+    ReleaseKey(VK_F4);
     PumpFor(300);
     DestroyTarget(target);
 }
