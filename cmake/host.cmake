@@ -13,6 +13,24 @@ target_include_directories(engine_tests PRIVATE tests/engine app confirm)
 target_link_libraries(engine_tests PRIVATE engine GTest::gtest_main)
 gtest_discover_tests(engine_tests TEST_PREFIX host.)
 
+# The same tests with the engine compiled in, under AddressSanitizer and UndefinedBehaviorSanitizer.
+add_executable(engine_tests_asan_ubsan
+    ${ENGINE_SOURCES}
+    tests/engine/fake_platform.cpp
+    tests/engine/engine_test.cpp
+    tests/engine/layout_test.cpp
+    tests/engine/popup_geometry_test.cpp
+    app/layout.cpp
+    confirm/popup_geometry.cpp)
+target_include_directories(engine_tests_asan_ubsan PRIVATE engine tests/engine app confirm)
+target_compile_options(engine_tests_asan_ubsan PRIVATE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g)
+target_link_options(engine_tests_asan_ubsan PRIVATE -fsanitize=address,undefined)
+target_link_libraries(engine_tests_asan_ubsan PRIVATE GTest::gtest_main)
+add_test(NAME host.engine_under_asan_ubsan COMMAND engine_tests_asan_ubsan)
+set_tests_properties(host.engine_under_asan_ubsan PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
 # The workers as real threads against a thread-safe fake, under ThreadSanitizer.
 add_executable(engine_threads_test
     ${ENGINE_SOURCES}

@@ -10,9 +10,12 @@ ThreadedPlatform Threaded;
 
 static std::mutex textLock;
 
+// A press is seen by exactly one poll, as if released right after it: a key still down when the
+// test thread is slow to let go would otherwise act twice, and the count of actions would depend
+// on the scheduler.
 bool IsHotKeyDown(HotKey key)
 {
-    return key == HotKeyStart ? Threaded.f5Down.load() : Threaded.f4Down.load();
+    return key == HotKeyStart ? Threaded.f5Down.exchange(false) : Threaded.f4Down.exchange(false);
 }
 
 void SendUnitKeystroke(TextUnit unit)

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct ThreadedPlatform {
-    std::atomic<bool> f5Down{false};
+    std::atomic<bool> f5Down{false};   // a press waiting for the watcher's next poll
     std::atomic<bool> f4Down{false};
     std::mutex inputMutex;
     std::u16string inputText;        // under inputMutex

@@ -18,7 +18,6 @@ static void PressUntil(std::atomic<bool>& key, bool running)
 {
     key.store(true);
     WaitUntilRunningIs(running);
-    key.store(false);
 }
 
 static size_t LineCount()
