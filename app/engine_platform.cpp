@@ -15,6 +15,11 @@ void InitializeTextLock()
     InitializeCriticalSection(&textLock);
 }
 
+void DeleteTextLock()
+{
+    DeleteCriticalSection(&textLock);
+}
+
 void EnterTextLock()
 {
     EnterCriticalSection(&textLock);

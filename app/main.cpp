@@ -46,6 +46,14 @@ void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proced
     RegisterClassExW(&windowClass);
 }
 
+static void ReleaseDrawingObjects()
+{
+    if (UiFont)
+        DeleteObject(UiFont);
+    if (WindowBrush)
+        DeleteObject(WindowBrush);
+}
+
 static DWORD WINAPI HotkeyWatcher(LPVOID)
 {
     while (HotkeyWatcherPass()) {
@@ -87,6 +95,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     MainWindow = CreateWindowExW(0, L"TapwellGUI", L"Tapwell",
                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE,
                                  100, 100, 600, 470, nullptr, nullptr, instance, nullptr);
+    // With no window, the workers would type into whatever program is in front with nothing
+    // on screen to pause them, so start-up gives up instead.
+    if (!MainWindow) {
+        UnregisterClassW(L"TipsImageClass", instance);
+        UnregisterClassW(L"TapwellGUI", instance);
+        ReleaseDrawingObjects();
+        DeleteTextLock();
+        return StartUpFailedExitCode;
+    }
     SendMessageW(MainWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
     SendMessageW(MainWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
     CreateMainWindowControls(instance);
@@ -100,9 +117,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // for seconds. The process ends them when WinMain returns, so the text lock is left for the
     // system to reclaim rather than deleted under a worker that might still enter it.
     RunState.stopRequested.store(true);
-    if (UiFont)
-        DeleteObject(UiFont);
-    if (WindowBrush)
-        DeleteObject(WindowBrush);
+    ReleaseDrawingObjects();
     return 0;
 }

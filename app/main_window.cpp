@@ -62,9 +62,10 @@ void CreateMainWindowControls(HINSTANCE instance)
                 Labels.footerHeight, FooterLabelId);
 }
 
+// A null root would make GetTopWindow start at the desktop's windows, every program's.
 void ApplyUiFont(HWND root)
 {
-    if (!UiFont)
+    if (!UiFont || !root)
         return;
     for (HWND child = GetTopWindow(root); child; child = GetWindow(child, GW_HWNDNEXT)) {
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont), TRUE);

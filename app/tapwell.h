@@ -14,6 +14,8 @@ extern HFONT UiFont;
 extern HBRUSH WindowBrush;
 
 constexpr int FooterLabelId = 1001;
+// The exit code when MainWindow cannot be created; a run that gets its window ends with 0.
+constexpr int StartUpFailedExitCode = 1;
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK SpeedListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -24,5 +26,6 @@ void PlayClickSound();
 void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, HBRUSH background,
                          HICON icon, HICON smallIcon);
 
-// The Win32 side of the engine's text lock.
+// The Win32 side of the engine's text lock. It is deleted only when no worker was ever started.
 void InitializeTextLock();
+void DeleteTextLock();

@@ -9,11 +9,12 @@ add_executable(tapwell-e2e
     tests/e2e/click_sound_test.cpp
     tests/e2e/shutdown_test.cpp
     tests/e2e/tips_panel_test.cpp
-    tests/e2e/exit_popup_test.cpp)
+    tests/e2e/exit_popup_test.cpp
+    tests/e2e/startup_test.cpp)
 target_compile_definitions(tapwell-e2e PRIVATE UNICODE _UNICODE)
 target_link_options(tapwell-e2e PRIVATE -static)
 target_link_libraries(tapwell-e2e PRIVATE gdi32 user32)
-add_dependencies(tapwell-e2e tapwell tapwell-msg)
+add_dependencies(tapwell-e2e tapwell tapwell-msg refused-start refuse-main-window)
 
 set(WINE_SESSION ${CMAKE_SOURCE_DIR}/tests/e2e/wine-session.sh)
 add_test(NAME e2e.setup COMMAND ${WINE_SESSION} start ${CMAKE_BINARY_DIR})
@@ -30,6 +31,7 @@ function(add_e2e_suite suite)
         FIXTURES_REQUIRED wine_session RESOURCE_LOCK wine_display TIMEOUT 600)
 endfunction()
 
+add_e2e_suite(StartUp)
 add_e2e_suite(MainWindowTest)
 add_e2e_suite(Sending)
 add_e2e_suite(ClickSound --trace mci)

@@ -31,6 +31,15 @@ add_tapwell_program(tapwell-msg TAPWELL_MSG_LABELS)
 set_source_files_properties(res/tapwell.rc PROPERTIES OBJECT_DEPENDS
     "${CMAKE_SOURCE_DIR}/res/tapwell.ico;${CMAKE_SOURCE_DIR}/res/portrait.bmp;${CMAKE_SOURCE_DIR}/res/tips.bmp;${CMAKE_SOURCE_DIR}/res/clip.mp3")
 
+# Test fixtures, built for each architecture because a hook library is loaded only into processes
+# of its own kind: a start of the program whose main window cannot be created.
+add_library(refuse-main-window SHARED tests/e2e/refuse_main_window.cpp)
+set_target_properties(refuse-main-window PROPERTIES PREFIX "")
+target_link_options(refuse-main-window PRIVATE -static)
+add_executable(refused-start tests/e2e/refused_start.cpp)
+target_compile_definitions(refused-start PRIVATE UNICODE _UNICODE)
+target_link_options(refused-start PRIVATE -municode -static)
+
 # The click sound is read from the working directory, so it sits beside the programs.
 configure_file(res/button.mp3 ${CMAKE_BINARY_DIR}/button.mp3 COPYONLY)
 

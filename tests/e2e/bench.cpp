@@ -56,17 +56,39 @@ static HWND MainWindowOf(DWORD processId)
     return search.found;
 }
 
-bool StartProgram(Variant variant, ProgramRun& run)
+std::wstring BuildPath(const std::wstring& name)
 {
-    const std::wstring folder = BuildDir();
-    std::wstring path = folder + (variant == VariantMsg ? L"\\tapwell-msg.exe" : L"\\tapwell.exe");
-    std::wstring commandLine = L"\"" + path + L"\"";
+    return BuildDir() + L"\\" + name;
+}
+
+bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, const std::wstring& workingDir,
+                       PROCESS_INFORMATION& process)
+{
+    const std::wstring path = BuildPath(name);
+    std::wstring commandLine = L"\"" + path + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    const std::wstring folder = BuildPath(workingDir);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &run.process))
+    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process))
         return false;
-    runningPrograms.push_back(run.process.hProcess);
+    runningPrograms.push_back(process.hProcess);
+    return true;
+}
+
+void ForgetProgram(PROCESS_INFORMATION& process)
+{
+    runningPrograms.erase(std::remove(runningPrograms.begin(), runningPrograms.end(), process.hProcess),
+                          runningPrograms.end());
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    process = PROCESS_INFORMATION();
+}
+
+bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingDir)
+{
+    if (!StartBuildProgram(variant == VariantMsg ? L"tapwell-msg.exe" : L"tapwell.exe", L"", workingDir, run.process))
+        return false;
     WaitForInputIdle(run.process.hProcess, 10000);
     const bool found = PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; },
                                  20000);
@@ -96,10 +118,7 @@ DWORD StopProgram(ProgramRun& run)
         TerminateProcess(run.process.hProcess, 1);
         WaitForSingleObject(run.process.hProcess, 5000);
     }
-    runningPrograms.erase(std::remove(runningPrograms.begin(), runningPrograms.end(), run.process.hProcess),
-                          runningPrograms.end());
-    CloseHandle(run.process.hProcess);
-    CloseHandle(run.process.hThread);
+    ForgetProgram(run.process);
     run = ProgramRun();
     return exitCode;
 }

@@ -15,8 +15,16 @@ struct ProgramRun {
     HWND main = nullptr;
 };
 
-// Starts the program in its own folder and waits until its main window is on screen.
-bool StartProgram(Variant variant, ProgramRun& run);
+// A file of the programs' folder, as a Windows path.
+std::wstring BuildPath(const std::wstring& name);
+// Starts a program of that folder in its subfolder workingDir (the folder itself when empty); a
+// test that times out ends it. ForgetProgram closes the handles once it has ended.
+bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, const std::wstring& workingDir,
+                       PROCESS_INFORMATION& process);
+void ForgetProgram(PROCESS_INFORMATION& process);
+// Starts the program, in its own folder unless told otherwise, and waits until its main window
+// is on screen.
+bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingDir = L"");
 // Ends the program if it still runs, and returns its exit code if it ended by itself.
 DWORD StopProgram(ProgramRun& run);
 bool WaitForExit(ProgramRun& run, DWORD timeoutMs, DWORD& exitCode);
@@ -114,7 +122,10 @@ void EndProgramsAfterATimeout();
 
 // A program started for one test and ended with it, whatever way the test leaves.
 struct RunningProgram : ProgramRun {
-    explicit RunningProgram(Variant variant) { StartProgram(variant, *this); }
+    explicit RunningProgram(Variant variant, const std::wstring& workingDir = L"")
+    {
+        StartProgram(variant, *this, workingDir);
+    }
     ~RunningProgram() { StopProgram(*this); }
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;

@@ -1,0 +1,36 @@
+// A start-up whose main window cannot be created: a system-wide hook refuses the window for real,
+// and the program must end at once instead of running windowless workers.
+#include "bench.h"
+#include "check.h"
+
+namespace {
+
+const DWORD StartUpFailed = 1;
+
+E2E_TEST(StartUp, WithoutItsMainWindowTheProgramEndsAndTouchesNoOtherWindow)
+{
+    TypingTarget target = CreateTypingTarget();
+    HFONT ownFont = CreateFontW(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"Tahoma");
+    SendMessageW(target.edit, WM_SETFONT, reinterpret_cast<WPARAM>(ownFont), FALSE);
+
+    PROCESS_INFORMATION refused = {};
+    ASSERT_TRUE(StartBuildProgram(L"refused-start.exe", L"\"" + BuildPath(L"tapwell.exe") + L"\"", L"", refused));
+    // A program left running without a window would type Enter into the target on F5.
+    for (int press = 0; press < 4; ++press) {
+        FocusTarget(target);
+        HoldKey(VK_F5, 300);
+        PumpFor(400);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(refused.hProcess, 0) == WAIT_OBJECT_0; }, 40000));
+    DWORD exitCode = STILL_ACTIVE;
+    GetExitCodeProcess(refused.hProcess, &exitCode);
+    ForgetProgram(refused);
+
+    EXPECT_EQ(exitCode, StartUpFailed);
+    EXPECT_EQ(GetWindowTextLengthW(target.edit), 0);
+    EXPECT_TRUE(reinterpret_cast<HFONT>(SendMessageW(target.edit, WM_GETFONT, 0, 0)) == ownFont);
+    DestroyTarget(target);
+    DeleteObject(ownFont);
+}
+
+}  // namespace
