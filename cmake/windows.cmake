@@ -22,7 +22,7 @@ function(add_tapwell_program name)
     target_include_directories(${name} PRIVATE app controls confirm res)
     target_compile_definitions(${name} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN ${ARGN})
     target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti)
-    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++)
+    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
     target_link_libraries(${name} PRIVATE engine winmm gdi32 user32 kernel32)
 endfunction()
 

@@ -26,7 +26,11 @@ REQUIRED_DLLS = ["KERNEL32.dll", "USER32.dll", "GDI32.dll", "WINMM.dll", "msvcrt
 # Data directory indexes.
 DIR_IMPORT = 1
 DIR_RESOURCE = 2
+DIR_DEBUG = 6
 DIR_DELAY_IMPORT = 13
+
+# What an executable may carry beyond its resources: code, data, imports, relocations, headers.
+LEAN_ALLOWANCE = 48 * 1024
 
 RT_BITMAP = 2
 RT_ICON = 3
@@ -76,7 +80,8 @@ class PEImage:
             raise FormatError("no 'PE\\0\\0' signature at offset 0x%x" % pe_offset)
 
         coff = pe_offset + 4
-        (self.machine, section_count, _, _, _, opt_size, _) = unpack_at("<HHIIIHH", data, coff)
+        (self.machine, section_count, self.timestamp, self.symbol_table, self.symbol_count,
+         opt_size, _) = unpack_at("<HHIIIHH", data, coff)
         opt = coff + 20
         (self.magic,) = unpack_at("<H", data, opt)
         # The data directory array sits at a different offset in PE32 and PE32+.
@@ -91,14 +96,30 @@ class PEImage:
         self.data_dirs = [unpack_at("<II", data, dirs_at + 8 * i)
                           for i in range(min(dir_count, 16))]
 
-        # Section table: (virtual address, virtual size, file offset, raw size).
+        # Section table: (virtual address, virtual size, file offset, raw size), and names.
         self.sections = []
+        self.section_names = []
         table = opt + opt_size
         for i in range(section_count):
+            (raw_name,) = unpack_at("<8s", data, table + 40 * i)
             vsize, va, raw_size, raw_off = unpack_at("<IIII", data, table + 40 * i + 8)
             if raw_size and raw_off + raw_size > len(data):
                 raise FormatError("section %d extends past the end of the file" % i)
             self.sections.append((va, vsize, raw_off, raw_size))
+            self.section_names.append(self.long_name(raw_name.rstrip(b"\0")))
+
+    def long_name(self, name):
+        """A section name; "/N" names (the linker's for names over 8 bytes) point into the
+        COFF string table that follows the symbol table."""
+        text = name.decode("ascii", "replace")
+        if not text.startswith("/") or not text[1:].isdigit():
+            return text
+        strings = self.symbol_table + 18 * self.symbol_count
+        if self.symbol_table == 0 or strings + int(text[1:]) >= len(self.data):
+            raise FormatError("section name %s points outside the string table" % text)
+        start = strings + int(text[1:])
+        end = self.data.find(b"\0", start)
+        return self.data[start:end if end >= 0 else len(self.data)].decode("ascii", "replace")
 
     def data_dir(self, index):
         """(rva, size) of a data directory; (0, 0) if the header has too few."""
@@ -123,6 +144,16 @@ class PEImage:
                 return out.decode("ascii", "replace")
             out += byte
         raise FormatError("string at RVA 0x%x is not terminated" % rva)
+
+
+def debug_leftovers(pe):
+    """What a stripped release would not carry: debug sections, symbols, a debug directory."""
+    found = ["section %s" % name for name in pe.section_names if name.startswith(".debug")]
+    if pe.symbol_table or pe.symbol_count:
+        found.append("%d COFF symbols at 0x%x" % (pe.symbol_count, pe.symbol_table))
+    if pe.data_dir(DIR_DEBUG) != (0, 0):
+        found.append("a debug directory (rva 0x%x, %d bytes)" % pe.data_dir(DIR_DEBUG))
+    return found
 
 
 def imported_dlls(pe):
@@ -358,9 +389,11 @@ class Report:
     def __init__(self):
         self.passed = 0
         self.failed = 0
+        self.results = {}  # label -> passed
 
     def check(self, ok, label, failure_detail=""):
         """Print one PASS/FAIL line; the detail explains a failure only."""
+        self.results[label] = bool(ok)
         if ok:
             self.passed += 1
             print("PASS  " + label)
@@ -405,6 +438,12 @@ def check_exe(report, path, arch):
                  "machine is 0x%x" % pe.machine)
     report.check(pe.subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI,
                  "%s: subsystem is WINDOWS_GUI (2)" % tag, "subsystem is %d" % pe.subsystem)
+    # A build's time in the header would make every rebuild differ.
+    report.check(pe.timestamp == 0, "%s: time stamp is 0" % tag,
+                 "TimeDateStamp is 0x%x" % pe.timestamp)
+    leftovers = debug_leftovers(pe)
+    report.check(not leftovers, "%s: no debug sections, symbols or debug directory" % tag,
+                 "; ".join(leftovers))
 
     try:
         dlls = imported_dlls(pe)
@@ -434,6 +473,11 @@ def check_exe(report, path, arch):
         return None
     report.info("resources:")
     print_resource_table(report, resources)
+    resource_bytes = sum(len(r.data) for r in resources)
+    report.check(len(pe.data) <= resource_bytes + LEAN_ALLOWANCE,
+                 "%s: at most its resources (%d bytes) + 48 KB" % (tag, resource_bytes),
+                 "%d bytes, %d over" % (len(pe.data), len(pe.data) - resource_bytes - LEAN_ALLOWANCE))
+    report.info("size: %d bytes, %d beyond the resources" % (len(pe.data), len(pe.data) - resource_bytes))
 
     found_keys = {(r.type, r.name) for r in resources}
     extra = sorted(found_keys - set(EXPECTED_RESOURCES), key=sort_key)

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 # Self-test for check_pe.py: feeds its MP3 frame walker and resource walker small synthetic blobs.
 
+import contextlib
+import io
 import os
 import struct
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -54,8 +57,9 @@ class Mp3WalkerTest(unittest.TestCase):
 
 # ------------------------------------------------------- resource tree blobs
 
-def build_tree(tree):
-    """{type: {name: {lang: data}}} -> blob with the root directory at offset 0."""
+def build_tree(tree, base=0):
+    """{type: {name: {lang: data}}} -> blob with the root directory at offset 0; the data
+    entries hold RVAs as if the blob were loaded at `base`."""
     blob = bytearray(16 + 8 * len(tree))  # the root is written into this space last
 
     def add(chunk):
@@ -73,7 +77,7 @@ def build_tree(tree):
         children = []
         for key, value in subtree.items():
             if level == 2:
-                entry = struct.pack("<IIII", add(value), len(value), 0, 0)
+                entry = struct.pack("<IIII", base + add(value), len(value), 0, 0)
                 children.append((key, add(entry)))
             else:
                 children.append((key, 0x80000000 | node(value, level + 1)))
@@ -129,6 +133,96 @@ class ResourceWalkerTest(unittest.TestCase):
                 blob = first_root_target(build_tree(self.TREE), target)
                 with self.assertRaises(check_pe.FormatError):
                     check_pe.walk_resources(reader(blob), 0)
+
+
+# ------------------------------------------------------------ whole PE files
+
+RSRC_RVA = 0x1000
+
+
+def make_pe(timestamp=0, extra_sections=(), symbols=None, debug_dir=(0, 0)):
+    """A small PE32 GUI file whose one real section is a resource tree.
+
+    extra_sections: (name, raw bytes) pairs placed after .rsrc; a name of "/N" points N bytes
+    into the string table.  symbols: (count, string table bytes), or None for a stripped file.
+    """
+    tree = bytes(build_tree(ResourceWalkerTest.TREE, base=RSRC_RVA))
+    sections = [(b".rsrc", tree)] + [(name.encode(), raw) for name, raw in extra_sections]
+    header_size = 0x400
+    table = bytearray()
+    body = bytearray()
+    for index, (name, raw) in enumerate(sections):
+        raw = raw + bytes(-len(raw) % 0x200)
+        table += struct.pack("<8sIIII12xI", name, len(raw), RSRC_RVA + 0x10000 * index, len(raw),
+                             header_size + len(body), 0x40000040)
+        body += raw
+    symbol_table, symbol_count, string_table = 0, 0, b""
+    if symbols is not None:
+        symbol_count, strings = symbols
+        symbol_table = header_size + len(body)
+        string_table = bytes(18 * symbol_count) + struct.pack("<I", 4 + len(strings)) + strings
+
+    dirs = [(0, 0)] * 16
+    dirs[2] = (RSRC_RVA, len(tree))
+    dirs[6] = debug_dir
+    optional = bytearray(96)
+    struct.pack_into("<H", optional, 0, 0x10B)
+    struct.pack_into("<H", optional, 68, 2)
+    struct.pack_into("<I", optional, 92, 16)
+    optional += b"".join(struct.pack("<II", *d) for d in dirs)
+    coff = struct.pack("<HHIIIHH", 0x14C, len(sections), timestamp, symbol_table, symbol_count,
+                       len(optional), 0x102)
+    header = bytearray(b"MZ" + bytes(0x3A) + struct.pack("<I", 0x40))
+    header += b"PE\0\0" + coff + optional + table
+    return bytes(header + bytes(header_size - len(header))) + bytes(body) + string_table
+
+
+def run_checks(blob):
+    """check_exe's verdicts on a file holding blob, by label without the file name."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "x.exe")
+        with open(path, "wb") as f:
+            f.write(blob)
+        report = check_pe.Report()
+        with contextlib.redirect_stdout(io.StringIO()):
+            check_pe.check_exe(report, path, "i386")
+    return {label.split(": ", 1)[1]: ok for label, ok in report.results.items()}
+
+
+class LeanReleaseTest(unittest.TestCase):
+    TIME = "time stamp is 0"
+    DEBUG = "no debug sections, symbols or debug directory"
+    SIZE = "at most its resources (%d bytes) + 48 KB" % sum(
+        len(data) for names in ResourceWalkerTest.TREE.values()
+        for langs in names.values() for data in langs.values())
+
+    CASES = [
+        # (description, make_pe arguments, the checks that must fail)
+        ("stripped, no time stamp, small", {}, set()),
+        ("time stamp", {"timestamp": 0x5F000000}, {TIME}),
+        ("debug section by long name", {"extra_sections": [("/4", b"dwarf")],
+                                        "symbols": (0, b".debug_info\0")}, {DEBUG}),
+        ("debug section by short name", {"extra_sections": [(".debug_a", b"dwarf")]}, {DEBUG}),
+        ("COFF symbols", {"symbols": (3, b"")}, {DEBUG}),
+        ("debug directory", {"debug_dir": (RSRC_RVA, 28)}, {DEBUG}),
+        ("48 KB beyond the resources", {"extra_sections": [(".data", bytes(48 * 1024))]}, {SIZE}),
+    ]
+
+    def test_cases(self):
+        for description, arguments, failing in self.CASES:
+            with self.subTest(description):
+                results = run_checks(make_pe(**arguments))
+                for label in (self.TIME, self.DEBUG, self.SIZE):
+                    self.assertEqual(results[label], label not in failing, label)
+
+    def test_long_section_names_resolve(self):
+        blob = make_pe(extra_sections=[("/4", b""), ("/16", b"")],
+                       symbols=(2, b".debug_info\0.debug_line\0"))
+        self.assertEqual(check_pe.PEImage(blob).section_names, [".rsrc", ".debug_info", ".debug_line"])
+
+    def test_long_name_without_string_table_rejected(self):
+        with self.assertRaises(check_pe.FormatError):
+            check_pe.PEImage(make_pe(extra_sections=[("/4", b"")]))
 
 
 if __name__ == "__main__":
