@@ -54,4 +54,6 @@ add_test(NAME static.pe_${PE_ARCH}
 
 if(PE_ARCH STREQUAL amd64)
     include(cmake/e2e.cmake OPTIONAL)
+else()
+    include(cmake/release.cmake)
 endif()

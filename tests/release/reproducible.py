@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+# Builds the release of the committed HEAD twice, from two clones in folders of different names
+# and depths, one after the other, in different time zones and with different umasks; every file
+# of the two dist/ folders must be the same bytes, none may hold its clone's path, and the
+# executables inside the zip must pass the static checks.
+"""Usage: reproducible.py SOURCE_DIR WORK_DIR  (WORK_DIR is wiped first)"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+from pathlib import Path
+
+CLONES = [  # (folder under WORK_DIR, time zone, umask)
+    ("a/tapwell", "UTC", 0o022),
+    ("second-clone/of/the/sources", "Pacific/Chatham", 0o077),
+]
+
+
+def run(args, cwd=None, **kwargs):
+    return subprocess.run(args, cwd=cwd, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def build(source, commit, clone, zone, umask):
+    run(["git", "clone", "--quiet", "--no-checkout", str(source), str(clone)])
+    run(["git", "-C", str(clone), "checkout", "--quiet", "--detach", commit])
+    env = dict(os.environ, TZ=zone)
+    result = subprocess.run(["tools/release"], cwd=clone, env=env, capture_output=True, text=True,
+                            preexec_fn=lambda: os.umask(umask))
+    if result.returncode != 0:
+        print(result.stdout + result.stderr)
+        raise SystemExit("FAIL  tools/release in %s exited with %d" % (clone, result.returncode))
+    dist = clone / "dist"
+    return {path.relative_to(dist): path.read_bytes() for path in sorted(dist.rglob("*"))
+            if path.is_file()}
+
+
+def main(source, work):
+    shutil.rmtree(work, ignore_errors=True)
+    commit = run(["git", "-C", str(source), "rev-parse", "HEAD"]).strip()
+    print("building the release of %s twice" % commit)
+    clones = [work / folder for folder, _, _ in CLONES]
+    builds = [build(source, commit, clone, zone, umask)
+              for clone, (_, zone, umask) in zip(clones, CLONES)]
+
+    failures = []
+    names = sorted(set(builds[0]) | set(builds[1]))
+    for name in names:
+        if name not in builds[0] or name not in builds[1]:
+            failures.append("%s is in one build only" % name)
+        elif builds[0][name] != builds[1][name]:
+            failures.append("%s differs" % name)
+        else:
+            print("same  %s (%d bytes)" % (name, len(builds[0][name])))
+    for files in builds:
+        for encoding in ("utf-8", "utf-16-le"):
+            failures += ["%s holds the build's path (%s)" % (name, encoding)
+                         for name, data in files.items() if str(work).encode(encoding) in data]
+    if not any(name.suffix == ".zip" for name in names):
+        failures.append("no zip was made")
+
+    for name in names:
+        if name.suffix != ".zip":
+            continue
+        with tempfile.TemporaryDirectory() as folder, zipfile.ZipFile(clones[0] / "dist" / name) as zf:
+            zf.extractall(folder)
+            exes = [str(Path(folder) / exe) for exe in ("tapwell.exe", "tapwell-msg.exe")]
+            checks = subprocess.run([sys.executable, str(source / "tests/static/check_pe.py"),
+                                     "--arch", "i386", *exes], capture_output=True, text=True)
+            summary = (checks.stdout.strip().splitlines() or ["no output"])[-1]
+            print("static checks of the executables in %s: %s" % (name, summary))
+            if checks.returncode != 0:
+                print(checks.stdout)
+                failures.append("the executables in %s fail the static checks" % name)
+
+    for failure in failures:
+        print("FAIL  " + failure)
+    print("%d files compared, %d problems" % (len(names), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    sys.exit(main(Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()))
