@@ -38,6 +38,7 @@ start)
     for value in Managed Decorated; do
         "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v $value /d N /f >/dev/null 2>&1
     done
+    "$(dirname "$0")/../../tools/wine-fonts" "$wine" >/dev/null 2>&1
     echo "Wine prefix ready"
     ;;
 run)
