@@ -179,6 +179,11 @@ E2E_TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
     EXPECT_EQ(speaker.Matching(DrawnText(L"From Nerin:", UiFontRequest(), PopupText, PopupBackground,
                                          speaker.width, speaker.height, DT_CENTER | DT_EXPANDTABS | DT_WORDBREAK)),
               speaker.Size());
+    // The question fits its label on one line, as on Windows: it looks the same drawn without breaks.
+    const Capture question = CaptureScreen(ScreenRectOf(parts.question));
+    EXPECT_EQ(question.Matching(DrawnText(L"Are you sure you want to exit?", UiFontRequest(), PopupText,
+                                          PopupBackground, question.width, question.height, DT_CENTER | DT_SINGLELINE)),
+              question.Size());
 
     for (HWND button : {parts.yes, parts.no}) {
         ScopedContext context("button " + Describe(TextOf(button)));

@@ -90,6 +90,11 @@ E2E_TEST(Sending, StatusAndControlsFollowF5AndF4)
     EXPECT_EQ(status.Count(Red), 0);
     EXPECT_FALSE(IsWindowVisible(controls.input));
     EXPECT_FALSE(IsWindowVisible(controls.speed));
+    RECT shot, targetFrame;
+    GetWindowRect(run.main, &shot);
+    GetWindowRect(target.frame, &targetFrame);
+    UnionRect(&shot, &shot, &targetFrame);
+    SaveArtifact(CaptureScreen(shot), "main-window-running");
 
     ASSERT_TRUE(Pause(run));
     status = CaptureScreen(ScreenRectOf(controls.status));
