@@ -154,16 +154,25 @@ E2E_TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
 
     EXPECT_EQ(shown.At(500, 20), PopupBackground);
     EXPECT_EQ(shown.At(237, 125), PopupBackground);  // just right of the portrait
-    const struct {
-        int x, y;
-    } corners[] = {{0, 0}, {1, 1}, {519, 0}, {518, 1}, {0, 249}, {519, 249}};
-    for (const auto& corner : corners) {
-        ScopedContext context("corner pixel " + std::to_string(corner.x) + "," + std::to_string(corner.y));
-        EXPECT_EQ(shown.At(corner.x, corner.y), beneath.At(corner.x, corner.y));
-    }
-
     // The portrait, 237 by 250, equals bitmap 102 stretched the same way, but in its rounded corners.
     const Capture portrait = StretchedProgramBitmap(PortraitBitmap, 237, 250);
+
+    // Every pixel of the four corner squares: inside the designed region, what the popup paints
+    // there (the portrait on the left, the background on the right); outside it, what was beneath.
+    // Another corner diameter moves the edge of the arc by at least a pixel somewhere.
+    HRGN designed = CreateRoundRectRgn(0, 0, 520, 250, 26, 26);
+    const int square = 26;
+    int wrongCornerPixels = 0;
+    for (int left : {0, 520 - square})
+        for (int top : {0, 250 - square})
+            for (int y = top; y < top + square; ++y)
+                for (int x = left; x < left + square; ++x) {
+                    const COLORREF painted = x < 237 ? portrait.At(x, y) : PopupBackground;
+                    const bool inside = PtInRegion(designed, x, y) != FALSE;
+                    wrongCornerPixels += shown.At(x, y) != (inside ? painted : beneath.At(x, y));
+                }
+    DeleteObject(designed);
+    EXPECT_EQ(wrongCornerPixels, 0);
     int different = 0;
     for (int y = 0; y < 250; ++y)
         for (int x = 0; x < 237; ++x) {
@@ -421,7 +430,12 @@ E2E_TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
         ASSERT_TRUE(popup);
         for (int i = 0; i < 20; ++i)
             RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        ClickAt(CentreOnScreen(PartsOf(popup).no));
+        // Held until the pressed body is on the screen, so the pressed paint is counted too.
+        const HWND no = PartsOf(popup).no;
+        PressMouseAt(CentreOnScreen(no));
+        ASSERT_TRUE(PumpUntil([&] { return CaptureScreen(ScreenRectOf(no)).Count(PressedBody) > 1000; }, 10000));
+        RedrawWindow(no, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ReleaseMouse();
         ASSERT_TRUE(ExitPopupGone(run));
         PumpFor(200);
         if (showing == 0)
