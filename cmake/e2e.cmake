@@ -10,7 +10,9 @@ add_executable(tapwell-e2e
     tests/e2e/shutdown_test.cpp
     tests/e2e/tips_panel_test.cpp
     tests/e2e/exit_popup_test.cpp
-    tests/e2e/startup_test.cpp)
+    tests/e2e/startup_test.cpp
+    tests/e2e/soak_support.cpp
+    tests/e2e/soak_sending_test.cpp)
 target_compile_definitions(tapwell-e2e PRIVATE UNICODE _UNICODE)
 target_link_options(tapwell-e2e PRIVATE -static)
 target_link_libraries(tapwell-e2e PRIVATE gdi32 user32)
@@ -40,6 +42,8 @@ add_e2e_suite(TipsPanel --trace gdi)
 add_e2e_suite(ExitPopup --trace mci)
 add_e2e_suite(RoundButton --trace mci)
 add_e2e_suite(PopupGdi --trace gdi)
+add_e2e_suite(SoakSending)
+set_tests_properties(e2e.SoakSending PROPERTIES LABELS soak)
 
 # Benchmarks print figures and assert nothing; tools/bench runs them.
 add_executable(tapwell-bench bench/tapwell_bench.cpp tests/e2e/bench.cpp)

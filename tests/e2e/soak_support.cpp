@@ -1,0 +1,115 @@
+// The soak suites' recording target and working folders.
+#include "soak_support.h"
+
+namespace {
+
+struct Recording {
+    std::vector<std::wstring> lines;
+    std::wstring unfinished;
+    size_t units = 0;
+};
+
+Recording& RecordingOf(HWND window)
+{
+    return *reinterpret_cast<Recording*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NCCREATE:
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        break;
+    case WM_CHAR: {
+        Recording& recording = RecordingOf(window);
+        ++recording.units;
+        if (wParam == L'\r') {
+            recording.lines.push_back(recording.unfinished);
+            recording.unfinished.clear();
+        } else {
+            recording.unfinished += static_cast<wchar_t>(wParam);
+        }
+        return 0;
+    }
+    case WM_NCDESTROY:
+        delete &RecordingOf(window);
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+RecordingTarget CreateRecordingTarget(int x, int y)
+{
+    WNDCLASSW recordingClass = {};
+    recordingClass.lpfnWndProc = RecordingProc;
+    recordingClass.hInstance = GetModuleHandleW(nullptr);
+    recordingClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    recordingClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    recordingClass.lpszClassName = L"TapwellBenchRecording";
+    RegisterClassW(&recordingClass);
+
+    RecordingTarget target;
+    target.window = CreateWindowExW(0, L"TapwellBenchRecording", L"Recording", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x,
+                                    y, 290, 300, nullptr, nullptr, GetModuleHandleW(nullptr), new Recording);
+    PumpFor(100);
+    return target;
+}
+
+void FocusRecording(const RecordingTarget& target)
+{
+    SetForegroundWindow(target.window);
+    SetActiveWindow(target.window);
+    SetFocus(target.window);
+    PumpFor(100);
+}
+
+const std::vector<std::wstring>& RecordedLines(const RecordingTarget& target)
+{
+    return RecordingOf(target.window).lines;
+}
+
+const std::wstring& UnfinishedLine(const RecordingTarget& target)
+{
+    return RecordingOf(target.window).unfinished;
+}
+
+size_t RecordedUnits(const RecordingTarget& target)
+{
+    return RecordingOf(target.window).units;
+}
+
+void ClearRecording(const RecordingTarget& target)
+{
+    RecordingOf(target.window) = Recording();
+}
+
+void DestroyRecording(RecordingTarget& target)
+{
+    if (target.window)
+        DestroyWindow(target.window);
+    target = RecordingTarget();
+}
+
+std::wstring SoundFolder(SoundFile sound)
+{
+    switch (sound) {
+    case SoundMissing:
+        CreateDirectoryW(BuildPath(L"sound-missing").c_str(), nullptr);
+        return L"sound-missing";
+    case SoundUnreadable:
+        CreateDirectoryW(BuildPath(L"sound-unreadable").c_str(), nullptr);
+        CreateDirectoryW(BuildPath(L"sound-unreadable\\button.mp3").c_str(), nullptr);
+        return L"sound-unreadable";
+    default:
+        return L"";
+    }
+}
+
+const char* SoundName(SoundFile sound)
+{
+    return sound == SoundMissing ? "button.mp3 missing" : sound == SoundUnreadable ? "button.mp3 unreadable"
+                                                                                   : "button.mp3 present";
+}
