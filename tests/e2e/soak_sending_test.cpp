@@ -4,6 +4,8 @@
 #include "check.h"
 #include "soak_support.h"
 
+#include <cstring>
+
 namespace {
 
 const COLORREF Red = RGB(255, 60, 60);
@@ -152,6 +154,145 @@ E2E_TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
     EXPECT_GE(RecordedLines(target).size(), static_cast<size_t>(pairs));
     EXPECT_EQ(UnfinishedLine(target), L"");
     DestroyRecording(target);
+}
+
+std::wstring LongText(size_t units, wchar_t first)
+{
+    std::wstring text;
+    for (size_t i = 0; text.size() < units; ++i)
+        text += static_cast<wchar_t>(first + i % 23) + std::to_wstring(i);
+    return text.substr(0, units);
+}
+
+void PutOnClipboard(const std::wstring& text)
+{
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+// Every whole line is the text, and the one a pause cut is a prefix of it.
+void ExpectLinesOf(const std::wstring& text, const std::vector<std::wstring>& lines, size_t wholeAtLeast)
+{
+    size_t whole = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ScopedContext context("line " + std::to_string(i + 1) + " of " + std::to_string(lines.size()));
+        if (lines[i] == text)
+            ++whole;
+        else if (i + 1 < lines.size() || !IsPrefixOf(lines[i], text))
+            EXPECT_EQ(lines[i], text);
+    }
+    EXPECT_GE(whole, wholeAtLeast);
+}
+
+// Texts far over the limit, by WM_SETTEXT and by a real paste, odd units, and an InputBox emptied
+// while sending. With button.mp3 a folder in the working directory.
+E2E_TEST(SoakSending, BadInputIsTypedAsCapturedAndCutAt1022Units)
+{
+    RunningProgram run(VariantTapwell, SoundFolder(SoundUnreadable));
+    ASSERT_TRUE(run.main);
+    RecordingTarget target = CreateRecordingTarget();
+    const MainControls controls = MainControlsOf(run);
+    SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
+
+    {
+        ScopedContext context("100,000 units by WM_SETTEXT");
+        const std::wstring text = LongText(100000, L'a');
+        SetTextOf(controls.input, text);
+        ASSERT_TRUE(RunForLines(run, target, 1, 120000));
+        WaitForQuiet(target);
+        ExpectLinesOf(text.substr(0, LineUnits), RecordedLines(target), 1);
+    }
+    {
+        ScopedContext context("100,000 units pasted");
+        const std::wstring text = LongText(100000, L'A');
+        PutOnClipboard(text);
+        SetTextOf(controls.input, L"");
+        ClickAt(CentreOnScreen(controls.input));
+        PressKey(VK_CONTROL);
+        HoldKey('V', 60);
+        ReleaseKey(VK_CONTROL);
+        ASSERT_TRUE(PumpUntil([&] { return TextOf(controls.input).size() > LineUnits; }, 10000));
+        ClearRecording(target);
+        ASSERT_TRUE(RunForLines(run, target, 1, 120000));
+        WaitForQuiet(target);
+        ExpectLinesOf(text.substr(0, LineUnits), RecordedLines(target), 1);
+    }
+    {
+        ScopedContext context("lone surrogates, control characters, U+FFFF, a right-to-left mark");
+        const std::wstring text = {L'a', 0xD800, L'b', 0xDC00, L'c', L'\t', 0x0001, 0x007F, 0xFFFF, 0x200F, L'z'};
+        SetTextOf(controls.input, text);
+        ASSERT_EQ(TextOf(controls.input), text);
+        ClearRecording(target);
+        ASSERT_TRUE(RunForLines(run, target, 3, 30000));
+        WaitForQuiet(target);
+        ExpectLinesOf(text, RecordedLines(target), 3);
+    }
+    {
+        ScopedContext context("InputBox emptied while sending");
+        SetTextOf(controls.input, L"keep");
+        ClearRecording(target);
+        FocusRecording(target);
+        ASSERT_TRUE(Press(run, VK_F5));
+        ASSERT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= 2; }, 30000));
+        SetTextOf(controls.input, L"");
+        const size_t emptiedAt = RecordedLines(target).size();
+        ASSERT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= emptiedAt + 5; }, 30000));
+        ASSERT_TRUE(Press(run, VK_F4));
+        WaitForQuiet(target);
+        ExpectLinesOf(L"keep", RecordedLines(target), emptiedAt + 4);
+
+        // The next start captures the empty box: Enter alone, line after line.
+        ClearRecording(target);
+        ASSERT_TRUE(RunForLines(run, target, 5, 30000));
+        WaitForQuiet(target);
+        EXPECT_GE(RecordedLines(target).size(), 5u);
+        EXPECT_EQ(RecordedLines(target), std::vector<std::wstring>(RecordedLines(target).size(), L""));
+    }
+    DestroyRecording(target);
+}
+
+// The target is destroyed in the middle of a line: the typing goes on into whatever has the
+// focus, here a second target, and F4 still pauses.
+E2E_TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    RecordingTarget first = CreateRecordingTarget(720, 60);
+    RecordingTarget second = CreateRecordingTarget(720, 400);
+    const std::wstring text = LongText(300, L'k');
+    const MainControls controls = MainControlsOf(run);
+    SetTextOf(controls.input, text);
+    SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
+    FocusRecording(first);
+    ASSERT_TRUE(Press(run, VK_F5));
+    ASSERT_TRUE(PumpUntil([&] { return !RecordedLines(first).empty() && UnfinishedLine(first).size() > 50; },
+                          30000));
+    DestroyRecording(first);
+
+    FocusRecording(second);
+    ASSERT_TRUE(PumpUntil([&] { return RecordedLines(second).size() >= 3; }, 30000));
+    ASSERT_TRUE(Press(run, VK_F4));
+    EXPECT_TRUE(ShowsState(run, false));
+    WaitForQuiet(second);
+    const size_t unitsAfterPause = RecordedUnits(second);
+    PumpFor(1000);
+    EXPECT_EQ(RecordedUnits(second), unitsAfterPause);
+
+    // The line under way when the first target went finishes here, then whole lines follow.
+    std::vector<std::wstring> lines = RecordedLines(second);
+    ASSERT_TRUE(lines.size() >= 3);
+    EXPECT_TRUE(lines[0].size() < text.size() && text.compare(text.size() - lines[0].size(), lines[0].size(),
+                                                             lines[0]) == 0);
+    lines.erase(lines.begin());
+    ExpectLinesOf(text, lines, 1);
+    EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    DestroyRecording(second);
 }
 
 }  // namespace
