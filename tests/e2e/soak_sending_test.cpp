@@ -191,10 +191,10 @@ void ExpectLinesOf(const std::wstring& text, const std::vector<std::wstring>& li
 }
 
 // Texts far over the limit, by WM_SETTEXT and by a real paste, odd units, and an InputBox emptied
-// while sending. With button.mp3 a folder in the working directory.
+// while sending. In the other build, whose labels differ, with button.mp3 a folder.
 E2E_TEST(SoakSending, BadInputIsTypedAsCapturedAndCutAt1022Units)
 {
-    RunningProgram run(VariantTapwell, SoundFolder(SoundUnreadable));
+    RunningProgram run(VariantMsg, SoundFolder(SoundUnreadable));
     ASSERT_TRUE(run.main);
     RecordingTarget target = CreateRecordingTarget();
     const MainControls controls = MainControlsOf(run);
@@ -261,7 +261,7 @@ E2E_TEST(SoakSending, BadInputIsTypedAsCapturedAndCutAt1022Units)
 // focus, here a second target, and F4 still pauses.
 E2E_TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
 {
-    RunningProgram run(VariantTapwell);
+    RunningProgram run(VariantMsg);
     ASSERT_TRUE(run.main);
     RecordingTarget first = CreateRecordingTarget(720, 60);
     RecordingTarget second = CreateRecordingTarget(720, 400);
