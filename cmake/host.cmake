@@ -2,26 +2,20 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-add_executable(engine_tests
+set(UNIT_TEST_SOURCES
     tests/engine/fake_platform.cpp
     tests/engine/engine_test.cpp
     tests/engine/layout_test.cpp
     tests/engine/popup_geometry_test.cpp
     app/layout.cpp
     confirm/popup_geometry.cpp)
+add_executable(engine_tests ${UNIT_TEST_SOURCES})
 target_include_directories(engine_tests PRIVATE tests/engine app confirm)
 target_link_libraries(engine_tests PRIVATE engine GTest::gtest_main)
 gtest_discover_tests(engine_tests TEST_PREFIX host.)
 
 # The same tests with the engine compiled in, under AddressSanitizer and UndefinedBehaviorSanitizer.
-add_executable(engine_tests_asan_ubsan
-    ${ENGINE_SOURCES}
-    tests/engine/fake_platform.cpp
-    tests/engine/engine_test.cpp
-    tests/engine/layout_test.cpp
-    tests/engine/popup_geometry_test.cpp
-    app/layout.cpp
-    confirm/popup_geometry.cpp)
+add_executable(engine_tests_asan_ubsan ${ENGINE_SOURCES} ${UNIT_TEST_SOURCES})
 target_include_directories(engine_tests_asan_ubsan PRIVATE engine tests/engine app confirm)
 target_compile_options(engine_tests_asan_ubsan PRIVATE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g)
