@@ -1,5 +1,5 @@
-# End-to-end tests: a Win32 driver, built here, runs the 64-bit programs under wine64 on a private
-# Xvfb display and a private Wine prefix that the wine_session fixture sets up and takes down.
+# End-to-end tests: a Win32 driver, built here, runs the programs under Wine on a private Xvfb
+# display and a private Wine prefix that a wine_session fixture sets up and takes down.
 add_executable(tapwell-e2e
     tests/e2e/check.cpp
     tests/e2e/timeout_hook.cpp
@@ -18,19 +18,43 @@ target_link_options(tapwell-e2e PRIVATE -static)
 target_link_libraries(tapwell-e2e PRIVATE gdi32 user32)
 add_dependencies(tapwell-e2e tapwell tapwell-msg refused-start refuse-main-window)
 
+# Every suite runs twice: against the 64-bit build here under the system's wine64, and against
+# the 32-bit deliverables of the win32 preset under the private 32-bit Wine of tools/wine32. The
+# driver is this 64-bit build either way; each architecture has its own display and prefix, so
+# the two sessions can run side by side.
+set(TAPWELL_WIN32_DIR ${CMAKE_SOURCE_DIR}/build/win32 CACHE PATH "Build folder of the 32-bit deliverables")
+execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/wine32 --path OUTPUT_VARIABLE WINE32_LOADER
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(WINE_SESSION ${CMAKE_SOURCE_DIR}/tests/e2e/wine-session.sh)
-add_test(NAME e2e.setup COMMAND ${WINE_SESSION} start ${CMAKE_BINARY_DIR})
-add_test(NAME e2e.cleanup COMMAND ${WINE_SESSION} stop ${CMAKE_BINARY_DIR})
-set_tests_properties(e2e.setup PROPERTIES FIXTURES_SETUP wine_session)
-set_tests_properties(e2e.cleanup PROPERTIES FIXTURES_CLEANUP wine_session)
+set(E2E_ARCHITECTURES 64 32)
+set(E2E_SESSION_64 ${CMAKE_BINARY_DIR})
+set(E2E_SESSION_32 ${CMAKE_BINARY_DIR}/wine32)
+set(E2E_START_64)
+set(E2E_START_32 --wine ${WINE32_LOADER} --programs ${TAPWELL_WIN32_DIR})
+foreach(arch IN LISTS E2E_ARCHITECTURES)
+    add_test(NAME e2e${arch}.setup COMMAND ${WINE_SESSION} start ${E2E_SESSION_${arch}} ${E2E_START_${arch}})
+    add_test(NAME e2e${arch}.cleanup COMMAND ${WINE_SESSION} stop ${E2E_SESSION_${arch}})
+    set_tests_properties(e2e${arch}.setup PROPERTIES FIXTURES_SETUP wine_session${arch} LABELS "e2e;win${arch}")
+    set_tests_properties(e2e${arch}.cleanup PROPERTIES FIXTURES_CLEANUP wine_session${arch} LABELS "e2e;win${arch}")
+endforeach()
 
-# One ctest entry per suite; they share one display and one keyboard, so they run one at a time.
+# add_e2e_suite(<suite> [--trace <channel>] [LABELS <label>...] [TIMEOUT <seconds>])
+# One ctest entry per suite and architecture, e2e64.<suite> and e2e32.<suite>. The suites of one
+# session share its display and keyboard, so they run one at a time.
 function(add_e2e_suite suite)
-    add_test(NAME e2e.${suite}
-             COMMAND ${WINE_SESSION} run ${CMAKE_BINARY_DIR} ${ARGN}
-                     $<TARGET_FILE:tapwell-e2e> ${suite})
-    set_tests_properties(e2e.${suite} PROPERTIES
-        FIXTURES_REQUIRED wine_session RESOURCE_LOCK wine_display TIMEOUT 600)
+    cmake_parse_arguments(PARSE_ARGV 1 E2E "" "TIMEOUT" "LABELS")
+    if(NOT E2E_TIMEOUT)
+        set(E2E_TIMEOUT 600)
+    endif()
+    foreach(arch IN LISTS E2E_ARCHITECTURES)
+        set(labels e2e win${arch} ${E2E_LABELS})
+        add_test(NAME e2e${arch}.${suite}
+                 COMMAND ${WINE_SESSION} run ${E2E_SESSION_${arch}} ${E2E_UNPARSED_ARGUMENTS}
+                         $<TARGET_FILE:tapwell-e2e> ${suite})
+        set_tests_properties(e2e${arch}.${suite} PROPERTIES
+            FIXTURES_REQUIRED wine_session${arch} RESOURCE_LOCK wine_display${arch}
+            TIMEOUT ${E2E_TIMEOUT} LABELS "${labels}")
+    endforeach()
 endfunction()
 
 add_e2e_suite(StartUp)
@@ -42,8 +66,7 @@ add_e2e_suite(TipsPanel --trace gdi)
 add_e2e_suite(ExitPopup --trace mci)
 add_e2e_suite(RoundButton --trace mci)
 add_e2e_suite(PopupGdi --trace gdi)
-add_e2e_suite(SoakSending)
-set_tests_properties(e2e.SoakSending PROPERTIES LABELS soak)
+add_e2e_suite(SoakSending LABELS soak)
 
 # Benchmarks print figures and assert nothing; tools/bench runs them.
 add_executable(tapwell-bench bench/tapwell_bench.cpp tests/e2e/bench.cpp)

@@ -434,7 +434,9 @@ RECT ScreenRectOf(HWND window)
 
 void SaveArtifact(const Capture& capture, const char* name)
 {
-    const std::wstring folder = BuildDir() + L"\\artifacts";
+    std::wstring folder = EnvironmentValue(L"TAPWELL_ARTIFACTS");
+    if (folder.empty())
+        folder = BuildDir() + L"\\artifacts";
     CreateDirectoryW(folder.c_str(), nullptr);
     std::wstring path = folder + L"\\";
     for (const char* c = name; *c; ++c)
@@ -544,17 +546,20 @@ int LiveGdiObjects(const ProgramRun& run)
     return live;
 }
 
+// A click's open can take a second or more, its first in a process under emulation above all,
+// and traces nothing meanwhile: a command list that ends in an open still waits for the play.
 std::vector<std::string> MciCommandsAfter(size_t before)
 {
-    size_t seen = MciCommandsSoFar().size();
-    for (int quiet = 0; quiet < 5; ++quiet) {
+    std::vector<std::string> all = MciCommandsSoFar();
+    const auto openLast = [&all, before] { return all.size() > before && all.back().compare(0, 5, "open ") == 0; };
+    const DWORD start = GetTickCount();
+    for (int quiet = 0; quiet < 5 || (openLast() && GetTickCount() - start < 15000); ++quiet) {
         PumpFor(100);
-        const size_t now = MciCommandsSoFar().size();
-        if (now != seen)
-            quiet = 0;
-        seen = now;
+        std::vector<std::string> now = MciCommandsSoFar();
+        if (now.size() != all.size())
+            quiet = -1;
+        all.swap(now);
     }
-    const std::vector<std::string> all = MciCommandsSoFar();
     return std::vector<std::string>(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
 }
 

@@ -84,6 +84,15 @@ struct Capture {
     int Size() const { return width * height; }
 };
 Capture CaptureScreen(RECT screenRect);
+// Captures the screen rectangle until `ready` holds for the capture or the limit runs out, and
+// returns the last capture: a check waits so for a repaint, then checks what it shows.
+template <typename Ready>
+Capture CaptureWhen(RECT screenRect, Ready ready, DWORD timeoutMs = 10000)
+{
+    Capture capture;
+    PumpUntil([&] { return ready(capture = CaptureScreen(screenRect)); }, timeoutMs);
+    return capture;
+}
 // A bitmap of the program's own resources, stretched as the program does (default mode).
 Capture StretchedProgramBitmap(int id, int width, int height);
 // Text drawn here as a STATIC draws it, for comparison with what the program shows.
@@ -98,7 +107,8 @@ void SaveArtifact(const Capture& capture, const char* name);  // a .bmp in the a
 bool TraceAvailable();
 std::vector<std::string> MciCommandsSoFar();  // the program's MCI command strings, in order
 int LiveGdiObjects(const ProgramRun& run);     // the program's GDI objects now, or -1
-// The MCI commands sent since `before` of them had been, once the trace has been quiet a while.
+// The MCI commands sent since `before` of them had been, once the trace has been quiet a while
+// and no click waits on its open.
 std::vector<std::string> MciCommandsAfter(size_t before);
 std::vector<std::string> ClickCommands(int clicks);  // what that many click sounds send
 

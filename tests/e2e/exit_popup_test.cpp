@@ -56,6 +56,42 @@ void ExpectRectEquals(const RECT& actual, int left, int top, int width, int heig
     EXPECT_EQ(actual.bottom - actual.top, height);
 }
 
+int CountIn(const Capture& capture, RECT part, COLORREF colour)
+{
+    int count = 0;
+    for (int y = part.top; y < part.bottom; ++y)
+        for (int x = part.left; x < part.right; ++x)
+            count += capture.At(x, y) == colour;
+    return count;
+}
+
+// Pixels of a capture of the popup that differ from its portrait, bitmap 102 stretched the same
+// way, but in the rounded corners and the bottom row that its region leaves out.
+int PortraitDifferences(const Capture& shown, const Capture& portrait)
+{
+    int different = 0;
+    for (int y = 0; y < 250; ++y)
+        for (int x = 0; x < 237; ++x) {
+            const bool inCorner = (x < 13 && (y < 13 || y >= 237)) || y == 249;
+            different += !inCorner && shown.At(x, y) != portrait.At(x, y);
+        }
+    return different;
+}
+
+// A capture of the whole popup once it is painted: background, portrait, text in both labels,
+// and both buttons' bodies as they are when neither is pressed.
+bool PopupPainted(const Capture& shown, const Capture& portrait)
+{
+    const RECT labels[] = {{260, 70, 500, 98}, {260, 105, 500, 133}};
+    const RECT buttons[] = {{270, 150, 355, 188}, {380, 150, 465, 188}};
+    bool painted = shown.At(500, 20) == PopupBackground && PortraitDifferences(shown, portrait) == 0;
+    for (const RECT& label : labels)
+        painted = painted && CountIn(shown, label, PopupText) > 10;
+    for (const RECT& button : buttons)
+        painted = painted && CountIn(shown, button, ButtonBody) > 85 * 38 / 2 && CountIn(shown, button, PressedBody) == 0;
+    return painted;
+}
+
 // Lines typed into the target over a while, once a pending Enter has had time to arrive.
 size_t LinesGrowth(const TypingTarget& target, DWORD milliseconds)
 {
@@ -128,7 +164,7 @@ E2E_TEST(ExitPopup, CentresOnAMovedMainWindow)
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
     SetWindowPos(run.main, nullptr, 37, 51, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    PumpFor(200);
+    PumpUntil([&run] { return WindowRect(run.main).left == 37; }, 10000);
     const RECT frame = WindowRect(run.main);
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
@@ -148,14 +184,12 @@ E2E_TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
     ASSERT_TRUE(popup);
     const PopupParts parts = PartsOf(popup);
     MoveMouseTo(POINT{900, 700});
-    PumpFor(300);
-    const Capture shown = CaptureScreen(area);
+    const Capture portrait = StretchedProgramBitmap(PortraitBitmap, 237, 250);
+    const Capture shown = CaptureWhen(area, [&portrait](const Capture& c) { return PopupPainted(c, portrait); });
     SaveArtifact(shown, "exit-popup");
 
     EXPECT_EQ(shown.At(500, 20), PopupBackground);
     EXPECT_EQ(shown.At(237, 125), PopupBackground);  // just right of the portrait
-    // The portrait, 237 by 250, equals bitmap 102 stretched the same way, but in its rounded corners.
-    const Capture portrait = StretchedProgramBitmap(PortraitBitmap, 237, 250);
 
     // Every pixel of the four corner squares: inside the designed region, what the popup paints
     // there (the portrait on the left, the background on the right); outside it, what was beneath.
@@ -173,14 +207,8 @@ E2E_TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
                 }
     DeleteObject(designed);
     EXPECT_EQ(wrongCornerPixels, 0);
-    int different = 0;
-    for (int y = 0; y < 250; ++y)
-        for (int x = 0; x < 237; ++x) {
-            // The region leaves out the rounded corners and the bottom row.
-            const bool inCorner = (x < 13 && (y < 13 || y >= 237)) || y == 249;
-            different += !inCorner && shown.At(x, y) != portrait.At(x, y);
-        }
-    EXPECT_EQ(different, 0);
+    // The portrait, 237 by 250, equals bitmap 102 stretched the same way, but in its rounded corners.
+    EXPECT_EQ(PortraitDifferences(shown, portrait), 0);
 
     const Capture speaker = CaptureScreen(ScreenRectOf(parts.speaker));
     EXPECT_GT(speaker.Count(PopupText), 10);
@@ -206,8 +234,9 @@ E2E_TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
 
     // Held down on NO: the deeper pink, until the release answers.
     PressMouseAt(CentreOnScreen(parts.no));
-    PumpFor(200);
-    const Capture pressed = CaptureScreen(ScreenRectOf(parts.no));
+    const Capture pressed = CaptureWhen(ScreenRectOf(parts.no), [](const Capture& c) {
+        return c.Count(PressedBody) > c.Size() / 2 && c.Count(ButtonBody) == 0;
+    });
     EXPECT_GT(pressed.Count(PressedBody), pressed.Size() / 2);
     EXPECT_EQ(pressed.Count(ButtonBody), 0);
     SaveArtifact(CaptureScreen(area), "exit-popup-pressed");
@@ -318,13 +347,13 @@ E2E_TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
+    const Capture portrait = StretchedProgramBitmap(PortraitBitmap, 237, 250);
     Capture shown[2];
     for (int showing = 0; showing < 2; ++showing) {
         const HWND popup = OpenExitPopup(run);
         ASSERT_TRUE(popup);
         MoveMouseTo(POINT{900, 700});
-        PumpFor(200);
-        shown[showing] = CaptureScreen(WindowRect(popup));
+        shown[showing] = CaptureWhen(WindowRect(popup), [&portrait](const Capture& c) { return PopupPainted(c, portrait); });
         EXPECT_EQ(ChildrenInOrder(popup).size(), 4u);
         ClickAt(CentreOnScreen(PartsOf(popup).no));
         EXPECT_TRUE(ExitPopupGone(run));
@@ -442,6 +471,7 @@ E2E_TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
             before = LiveGdiObjects(run);  // after the first showing has made what is made once
     }
     EXPECT_GT(before, 0);
+    PumpUntil([&] { return LiveGdiObjects(run) == before; }, 10000);
     EXPECT_EQ(LiveGdiObjects(run), before);
 }
 
@@ -461,12 +491,13 @@ E2E_TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     const HWND no = PartsOf(popup).no;
     const size_t before = MciCommandsSoFar().size();
     PressMouseAt(CentreOnScreen(no));
-    PumpFor(200);
-    EXPECT_GT(CaptureScreen(ScreenRectOf(no)).Count(PressedBody), 1000);
+    EXPECT_GT(CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return c.Count(PressedBody) > 1000; }).Count(PressedBody),
+              1000);
     MoveMouseTo(OnScreen(popup, 480, 30));
     MoveMouseTo(OnScreen(popup, 490, 20));
-    PumpFor(300);
-    const Capture left = CaptureScreen(ScreenRectOf(no));
+    const Capture left = CaptureWhen(ScreenRectOf(no), [](const Capture& c) {
+        return c.Count(PressedBody) == 0 && c.Count(ButtonBody) > 1000;
+    });
     EXPECT_EQ(left.Count(PressedBody), 0);
     EXPECT_GT(left.Count(ButtonBody), 1000);
     ReleaseMouse();

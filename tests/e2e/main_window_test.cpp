@@ -117,7 +117,8 @@ E2E_TEST_P(MainWindowTest, ColoursOnTheScreen)
     } labels[] = {{0, DarkGrey}, {1, Blue}, {3, DarkGrey}, {4, Red}, {5, DarkGrey}, {7, DarkGrey}, {9, Grey}};
     for (const auto& label : labels) {
         ScopedContext context("control " + std::to_string(label.index + 1));
-        const Capture capture = CaptureScreen(ScreenRectOf(children[label.index]));
+        const Capture capture = CaptureWhen(ScreenRectOf(children[label.index]),
+                                            [&label](const Capture& c) { return c.Count(label.text) > 10; });
         EXPECT_GT(capture.Count(label.text), 10);
         for (COLORREF other : {Red, Green, Blue, Grey, DarkGrey})
             // Grey lies on the way from dark grey to the background, so antialiasing makes some.
@@ -145,14 +146,17 @@ E2E_TEST_P(MainWindowTest, ControlsAreDrawnInTheUiFont)
     ASSERT_TRUE(run.main);
     const HWND caption = ChildrenInOrder(run.main)[3];  // "Status:"
     const RECT screenRect = ScreenRectOf(caption);
-    const Capture shown = CaptureScreen(screenRect);
+    const int width = screenRect.right - screenRect.left;
+    const int height = screenRect.bottom - screenRect.top;
 
     LOGFONTW systemFont = {};
     GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(systemFont), &systemFont);
     const UINT format = DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK;
+    const Capture inUiFont = DrawnText(L"Status:", UiFontRequest(), DarkGrey, Background, width, height, format);
+    const Capture shown = CaptureWhen(screenRect, [&inUiFont](const Capture& c) { return c.Matching(inUiFont) == c.Size(); });
     const int matches[2] = {
-        shown.Matching(DrawnText(L"Status:", UiFontRequest(), DarkGrey, Background, shown.width, shown.height, format)),
-        shown.Matching(DrawnText(L"Status:", systemFont, DarkGrey, Background, shown.width, shown.height, format)),
+        shown.Matching(inUiFont),
+        shown.Matching(DrawnText(L"Status:", systemFont, DarkGrey, Background, width, height, format)),
     };
     EXPECT_EQ(matches[0], shown.width * shown.height);
     EXPECT_LT(matches[1], shown.width * shown.height);

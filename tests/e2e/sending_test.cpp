@@ -84,8 +84,8 @@ E2E_TEST(Sending, StatusAndControlsFollowF5AndF4)
     TypingTarget target = CreateTypingTarget();
     const MainControls controls = MainControlsOf(run);
     ASSERT_TRUE(StartSending(run, target, L"status", Low));
-    PumpFor(200);
-    Capture status = CaptureScreen(ScreenRectOf(controls.status));
+    Capture status = CaptureWhen(ScreenRectOf(controls.status),
+                                 [](const Capture& c) { return c.Count(Green) > 10 && c.Count(Red) == 0; });
     EXPECT_GT(status.Count(Green), 10);
     EXPECT_EQ(status.Count(Red), 0);
     EXPECT_FALSE(IsWindowVisible(controls.input));
@@ -97,7 +97,8 @@ E2E_TEST(Sending, StatusAndControlsFollowF5AndF4)
     SaveArtifact(CaptureScreen(shot), "main-window-running");
 
     ASSERT_TRUE(Pause(run));
-    status = CaptureScreen(ScreenRectOf(controls.status));
+    status = CaptureWhen(ScreenRectOf(controls.status),
+                         [](const Capture& c) { return c.Count(Red) > 10 && c.Count(Green) == 0; });
     EXPECT_GT(status.Count(Red), 10);
     EXPECT_EQ(status.Count(Green), 0);
     EXPECT_TRUE(IsWindowVisible(controls.input));

@@ -15,8 +15,9 @@ HWND PanelOf(const ProgramRun& run)
 // shows nowhere near as much as it would without the picture.
 void ExpectThePicture(HWND panel)
 {
-    const Capture shown = CaptureScreen(ScreenRectOf(panel));
-    const Capture expected = StretchedProgramBitmap(TipsBitmap, shown.width, shown.height);
+    const RECT rect = ScreenRectOf(panel);
+    const Capture expected = StretchedProgramBitmap(TipsBitmap, rect.right - rect.left, rect.bottom - rect.top);
+    const Capture shown = CaptureWhen(rect, [&expected](const Capture& c) { return c.Matching(expected) == c.Size(); });
     EXPECT_EQ(shown.width, 255);
     EXPECT_EQ(shown.height, 255);
     EXPECT_EQ(shown.Matching(expected), shown.Size());
@@ -42,7 +43,7 @@ E2E_TEST(TipsPanel, RepaintsLeaveNoGdiObjectsBehind)
     EXPECT_GT(before, 0);
     for (int i = 0; i < 100; ++i)
         RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    PumpFor(200);
+    PumpUntil([&] { return LiveGdiObjects(run) == before; }, 10000);
     EXPECT_EQ(LiveGdiObjects(run), before);
     ExpectThePicture(panel);
 }

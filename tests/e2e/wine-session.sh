@@ -1,38 +1,70 @@
 #!/usr/bin/env bash
-# A private Xvfb display and Wine prefix for the end-to-end tests.
-#   wine-session.sh start BUILD_DIR          start Xvfb, make the prefix if it is missing
-#   wine-session.sh run BUILD_DIR [--trace CHANNEL] EXE ARGS...
-#                                            run a 64-bit Windows program there; --trace sends
-#                                            Wine's trace of CHANNEL (mci, gdi) to a file that
-#                                            TAPWELL_TRACE names
-#   wine-session.sh stop BUILD_DIR           stop the prefix's wineserver and the Xvfb
+# A private Xvfb display and Wine prefix for the end-to-end tests, kept in a session folder.
+#   wine-session.sh start SESSION [--wine WINE64] [--programs DIR]
+#                           start Xvfb, make the prefix if it is missing; the programs under test
+#                           are those in DIR (default SESSION), run by the loader WINE64 (default
+#                           the system's wine64; the private one of tools/wine32 also runs 32-bit
+#                           programs)
+#   wine-session.sh run SESSION [--trace CHANNEL] EXE ARGS...
+#                           run a 64-bit Windows program there, with TAPWELL_DIR naming the
+#                           programs' folder; --trace sends Wine's trace of CHANNEL (mci, gdi) to
+#                           a file that TAPWELL_TRACE names
+#   wine-session.sh stop SESSION
+#                           stop the prefix's wineserver and the Xvfb
 set -u
 action=$1
-build=$(cd "$2" && pwd)
+mkdir -p "$2"
+session=$(cd "$2" && pwd)
 shift 2
-state=$build/e2e
-wine=/usr/lib/wine/wine64
-export WINEPREFIX=$build/wineprefix
+state=$session/e2e
+export WINEPREFIX=$session/wineprefix
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
+wine=$(cat "$state/wine" 2>/dev/null || echo /usr/lib/wine/wine64)
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 case $action in
 start)
-    mkdir -p "$state"
-    for n in $(seq 90 190); do
-        [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break
+    wine=/usr/lib/wine/wine64
+    programs=$session
+    while [ $# -gt 0 ]; do
+        case $1 in
+        --wine) wine=$2 ;;
+        --programs) programs=$(cd "$2" 2>/dev/null && pwd) || programs=$2 ;;
+        esac
+        shift 2
     done
-    echo "starting Xvfb on :$n"
-    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
+    if [ ! -x "$wine" ]; then
+        echo "no Wine loader at $wine: the 32-bit Wine is prepared by tools/wine32 (tools/setup runs it)" >&2
+        exit 1
+    fi
+    if [ ! -f "$programs/tapwell.exe" ]; then
+        echo "no $programs/tapwell.exe: build the programs first" >&2
+        exit 1
+    fi
+    mkdir -p "$state"
+    echo "$wine" >"$state/wine"
+    echo "$programs" >"$state/programs"
+    # Xvfb picks a free display itself, so sessions started at the same moment cannot collide.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$state/display-number" >"$state/xvfb.log" 2>&1 &
     echo $! >"$state/xvfb.pid"
-    echo ":$n" >"$state/display"
-    for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-    export DISPLAY=:$n
+    for _ in $(seq 100); do [ -s "$state/display-number" ] && break; sleep 0.1; done
+    if [ ! -s "$state/display-number" ]; then
+        echo "Xvfb did not start:" >&2
+        cat "$state/xvfb.log" >&2
+        exit 1
+    fi
+    export DISPLAY=:$(cat "$state/display-number")
+    echo "$DISPLAY" >"$state/display"
+    echo "started Xvfb on $DISPLAY"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        echo "making the Wine prefix $WINEPREFIX"
-        "$wine" wineboot -i >"$state/wineboot.log" 2>&1
+        echo "making the Wine prefix $WINEPREFIX with $wine"
+        if ! "$wine" wineboot -i >"$state/wineboot.log" 2>&1; then
+            tail -n 20 "$state/wineboot.log" >&2
+            rm -rf "$WINEPREFIX"
+            exit 1
+        fi
     fi
     # With no window manager, Wine draws the frames itself, as Windows would.
     for value in Managed Decorated; do
@@ -42,12 +74,17 @@ start)
     echo "Wine prefix ready"
     ;;
 run)
+    if [ ! -f "$state/display" ]; then
+        echo "the session in $session was not started" >&2
+        exit 1
+    fi
     # Whatever an earlier run left in the prefix, a program that outlived a killed driver above
     # all, would see this run's key presses too: start from an empty prefix and leave one.
     /usr/lib/wine/wineserver64 -k 2>/dev/null
     trap '/usr/lib/wine/wineserver64 -k 2>/dev/null' EXIT
     export DISPLAY=$(cat "$state/display")
-    export TAPWELL_DIR=$(windows_path "$build")
+    export TAPWELL_DIR=$(windows_path "$(cat "$state/programs")")
+    export TAPWELL_ARTIFACTS=$(windows_path "$session/artifacts")
     if [ "${1:-}" = --trace ]; then
         channel=$2
         shift 2
@@ -65,12 +102,12 @@ stop)
     /usr/lib/wine/wineserver64 -k 2>/dev/null
     if [ -f "$state/xvfb.pid" ]; then
         kill "$(cat "$state/xvfb.pid")" 2>/dev/null
-        rm -f "$state/xvfb.pid"
+        rm -f "$state/xvfb.pid" "$state/display"
     fi
     echo "Wine session stopped"
     ;;
 *)
-    echo "usage: $0 start|run|stop BUILD_DIR ..." >&2
+    echo "usage: $0 start|run|stop SESSION ..." >&2
     exit 2
     ;;
 esac
