@@ -548,6 +548,20 @@ int LiveGdiObjects(const ProgramRun& run)
 
 // A click's open can take a second or more, its first in a process under emulation above all,
 // and traces nothing meanwhile: a command list that ends in an open still waits for the play.
+int SettledGdiObjects(const ProgramRun& run)
+{
+    int count = LiveGdiObjects(run);
+    const DWORD start = GetTickCount();
+    for (int still = 0; still < 5 && GetTickCount() - start < 15000; ++still) {
+        PumpFor(100);
+        const int now = LiveGdiObjects(run);
+        if (now != count)
+            still = -1;
+        count = now;
+    }
+    return count;
+}
+
 std::vector<std::string> MciCommandsAfter(size_t before)
 {
     std::vector<std::string> all = MciCommandsSoFar();

@@ -107,6 +107,9 @@ void SaveArtifact(const Capture& capture, const char* name);  // a .bmp in the a
 bool TraceAvailable();
 std::vector<std::string> MciCommandsSoFar();  // the program's MCI command strings, in order
 int LiveGdiObjects(const ProgramRun& run);     // the program's GDI objects now, or -1
+// The count once it has held still for half a second: a paint, or a popup that has just closed,
+// may still be making or freeing objects.
+int SettledGdiObjects(const ProgramRun& run);
 // The MCI commands sent since `before` of them had been, once the trace has been quiet a while
 // and no click waits on its open.
 std::vector<std::string> MciCommandsAfter(size_t before);

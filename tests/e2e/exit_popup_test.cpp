@@ -468,11 +468,10 @@ E2E_TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
         ASSERT_TRUE(ExitPopupGone(run));
         PumpFor(200);
         if (showing == 0)
-            before = LiveGdiObjects(run);  // after the first showing has made what is made once
+            before = SettledGdiObjects(run);  // after the first showing has made what is made once
     }
     EXPECT_GT(before, 0);
-    PumpUntil([&] { return LiveGdiObjects(run) == before; }, 10000);
-    EXPECT_EQ(LiveGdiObjects(run), before);
+    EXPECT_EQ(SettledGdiObjects(run), before);
 }
 
 }  // namespace

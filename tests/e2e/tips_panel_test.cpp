@@ -39,12 +39,11 @@ E2E_TEST(TipsPanel, RepaintsLeaveNoGdiObjectsBehind)
     ASSERT_TRUE(run.main);
     const HWND panel = PanelOf(run);
     RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    const int before = LiveGdiObjects(run);
+    const int before = SettledGdiObjects(run);
     EXPECT_GT(before, 0);
     for (int i = 0; i < 100; ++i)
         RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    PumpUntil([&] { return LiveGdiObjects(run) == before; }, 10000);
-    EXPECT_EQ(LiveGdiObjects(run), before);
+    EXPECT_EQ(SettledGdiObjects(run), before);
     ExpectThePicture(panel);
 }
 
