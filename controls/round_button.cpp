@@ -96,6 +96,14 @@ LRESULT CALLBACK RoundButtonProc(HWND button, UINT message, WPARAM wParam, LPARA
         state->hovering = false;
         InvalidateRect(button, nullptr, TRUE);
         break;
+    case BM_SETSTATE: {
+        // The BUTTON paints its stock face at once on every change of state, as on each move
+        // while it holds the mouse: ours goes straight back over it.
+        const LRESULT result = CallWindowProcW(state->previousProc, button, message, wParam, lParam);
+        InvalidateRect(button, nullptr, TRUE);
+        UpdateWindow(button);
+        return result;
+    }
     case WM_DESTROY:
         SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->previousProc));
         break;

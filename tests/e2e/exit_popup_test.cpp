@@ -505,4 +505,26 @@ E2E_TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     EXPECT_EQ(MciCommandsAfter(before), ClickCommands(2));
 }
 
+// The BUTTON paints its own stock face straight away whenever its state changes, as it does on
+// every move while it holds the mouse: the rounded face must come back over it.
+E2E_TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    const HWND no = PartsOf(popup).no;
+    const POINT centre = CentreOnScreen(no);
+    PressMouseAt(centre);
+    for (int step = 1; step <= 3; ++step)
+        MoveMouseTo(POINT{centre.x + 4 * step, centre.y + step});
+    const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) {
+        return c.Count(PressedBody) > c.Size() / 2 && c.Count(Outline) > 50;
+    });
+    EXPECT_GT(held.Count(PressedBody), held.Size() / 2);
+    EXPECT_GT(held.Count(Outline), 50);
+    ReleaseMouse();
+    EXPECT_TRUE(ExitPopupGone(run));
+}
+
 }  // namespace
