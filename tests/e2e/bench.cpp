@@ -290,8 +290,18 @@ void FocusTarget(const TypingTarget& target)
     PumpFor(100);
 }
 
+// Handles the keystrokes already queued for this thread, so that the target holds all that the
+// program has typed so far: on a loaded machine they can wait there a while.
+static void HandlePendingInput()
+{
+    const DWORD start = GetTickCount();
+    while (HIWORD(GetQueueStatus(QS_INPUT)) != 0 && GetTickCount() - start < 2000)
+        PumpFor(10);
+}
+
 std::vector<std::wstring> CompletedLines(const TypingTarget& target)
 {
+    HandlePendingInput();
     const int length = GetWindowTextLengthW(target.edit);
     std::wstring text(length + 1, L'\0');
     text.resize(GetWindowTextW(target.edit, &text[0], length + 1));
@@ -304,6 +314,7 @@ std::vector<std::wstring> CompletedLines(const TypingTarget& target)
 
 void ClearTarget(const TypingTarget& target)
 {
+    HandlePendingInput();
     SetWindowTextW(target.edit, L"");
 }
 
