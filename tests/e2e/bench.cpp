@@ -557,8 +557,6 @@ int LiveGdiObjects(const ProgramRun& run)
     return live;
 }
 
-// A click's open can take a second or more, its first in a process under emulation above all,
-// and traces nothing meanwhile: a command list that ends in an open still waits for the play.
 int SettledGdiObjects(const ProgramRun& run)
 {
     int count = LiveGdiObjects(run);
@@ -573,6 +571,8 @@ int SettledGdiObjects(const ProgramRun& run)
     return count;
 }
 
+// A click's open can take a second or more, its first in a process under emulation above all,
+// and traces nothing meanwhile: a command list that ends in an open still waits for the play.
 std::vector<std::string> MciCommandsAfter(size_t before)
 {
     std::vector<std::string> all = MciCommandsSoFar();
