@@ -44,6 +44,10 @@ start)
         exit 1
     fi
     mkdir -p "$state"
+    # A run stopped short of its cleanup left this session's Xvfb running: it goes first.
+    if [ -f "$state/xvfb.pid" ] && grep -q Xvfb "/proc/$(cat "$state/xvfb.pid")/cmdline" 2>/dev/null; then
+        kill "$(cat "$state/xvfb.pid")"
+    fi
     echo "$wine" >"$state/wine"
     echo "$programs" >"$state/programs"
     # Xvfb picks a free display itself, so sessions started at the same moment cannot collide.
