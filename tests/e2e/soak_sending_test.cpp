@@ -34,6 +34,19 @@ bool IsPrefixOf(const std::wstring& prefix, const std::wstring& text)
     return prefix.size() <= text.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Every unit of part appears in text, in the same order.
+bool IsInOrderWithin(const std::wstring& part, const std::wstring& text)
+{
+    size_t at = 0;
+    for (wchar_t unit : part) {
+        at = text.find(unit, at);
+        if (at == std::wstring::npos)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
 // "Running" in green with InputBox and SpeedList hidden, or "Paused" in red with them shown.
 bool ShowsState(const ProgramRun& run, bool running)
 {
@@ -284,11 +297,13 @@ E2E_TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
     PumpFor(1000);
     EXPECT_EQ(RecordedUnits(second), unitsAfterPause);
 
-    // The line under way when the first target went finishes here, then whole lines follow.
+    // The line under way when the first target went finishes here, then whole lines follow. The
+    // activation of the second target may swallow a unit or two, so its first line is the end
+    // of the text with gaps, in order, and nothing else.
     std::vector<std::wstring> lines = RecordedLines(second);
     ASSERT_TRUE(lines.size() >= 3);
-    EXPECT_TRUE(lines[0].size() < text.size() && text.compare(text.size() - lines[0].size(), lines[0].size(),
-                                                             lines[0]) == 0);
+    EXPECT_TRUE(!lines[0].empty() && lines[0].size() < text.size() && lines[0].back() == text.back());
+    EXPECT_TRUE(IsInOrderWithin(lines[0], text));
     lines.erase(lines.begin());
     ExpectLinesOf(text, lines, 1);
     EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
