@@ -257,23 +257,32 @@ POINT CentreOnScreen(HWND window)
     return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-static LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+HWND CreateBenchWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, int x, int y,
+                       void* parameter)
 {
-    return DefWindowProcW(window, message, wParam, lParam);
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, 290, 300, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), parameter);
+}
+
+void FocusBenchWindow(HWND frame, HWND focus)
+{
+    SetForegroundWindow(frame);
+    SetActiveWindow(frame);
+    SetFocus(focus);
+    PumpFor(100);
 }
 
 TypingTarget CreateTypingTarget()
 {
-    WNDCLASSW targetClass = {};
-    targetClass.lpfnWndProc = TargetProc;
-    targetClass.hInstance = GetModuleHandleW(nullptr);
-    targetClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    targetClass.lpszClassName = L"TapwellBenchTarget";
-    RegisterClassW(&targetClass);
-
     TypingTarget target;
-    target.frame = CreateWindowExW(0, L"TapwellBenchTarget", L"Target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                   720, 100, 290, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    target.frame = CreateBenchWindow(L"TapwellBenchTarget", DefWindowProcW, L"Target", 720, 100, nullptr);
     target.edit = CreateWindowExW(0, L"EDIT", L"",
                                   WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
                                   0, 0, 270, 260, target.frame, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -284,10 +293,7 @@ TypingTarget CreateTypingTarget()
 
 void FocusTarget(const TypingTarget& target)
 {
-    SetForegroundWindow(target.frame);
-    SetActiveWindow(target.frame);
-    SetFocus(target.edit);
-    PumpFor(100);
+    FocusBenchWindow(target.frame, target.edit);
 }
 
 // Handles the keystrokes already queued for this thread, so that the target holds all that the

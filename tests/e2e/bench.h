@@ -63,6 +63,12 @@ void MoveMouseTo(POINT screenPoint);
 void ReleaseMouse();
 POINT CentreOnScreen(HWND window);
 
+// A top-level window of the bench's own, 290 by 300 at (x, y), of a class registered here, and a
+// way to give it the foreground with the keyboard focus on `focus`.
+HWND CreateBenchWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, int x, int y,
+                       void* parameter);
+void FocusBenchWindow(HWND frame, HWND focus);
+
 // A window of the bench's own with a multi-line EDIT that collects what the program types.
 struct TypingTarget {
     HWND frame = nullptr;

@@ -43,27 +43,15 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 RecordingTarget CreateRecordingTarget(int x, int y)
 {
-    WNDCLASSW recordingClass = {};
-    recordingClass.lpfnWndProc = RecordingProc;
-    recordingClass.hInstance = GetModuleHandleW(nullptr);
-    recordingClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    recordingClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    recordingClass.lpszClassName = L"TapwellBenchRecording";
-    RegisterClassW(&recordingClass);
-
     RecordingTarget target;
-    target.window = CreateWindowExW(0, L"TapwellBenchRecording", L"Recording", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x,
-                                    y, 290, 300, nullptr, nullptr, GetModuleHandleW(nullptr), new Recording);
+    target.window = CreateBenchWindow(L"TapwellBenchRecording", RecordingProc, L"Recording", x, y, new Recording);
     PumpFor(100);
     return target;
 }
 
 void FocusRecording(const RecordingTarget& target)
 {
-    SetForegroundWindow(target.window);
-    SetActiveWindow(target.window);
-    SetFocus(target.window);
-    PumpFor(100);
+    FocusBenchWindow(target.window, target.window);
 }
 
 const std::vector<std::wstring>& RecordedLines(const RecordingTarget& target)
