@@ -12,7 +12,8 @@ add_executable(tapwell-e2e
     tests/e2e/exit_popup_test.cpp
     tests/e2e/startup_test.cpp
     tests/e2e/soak_support.cpp
-    tests/e2e/soak_sending_test.cpp)
+    tests/e2e/soak_sending_test.cpp
+    tests/e2e/soak_popups_test.cpp)
 target_compile_definitions(tapwell-e2e PRIVATE UNICODE _UNICODE)
 target_link_options(tapwell-e2e PRIVATE -static)
 target_link_libraries(tapwell-e2e PRIVATE gdi32 user32)
@@ -67,6 +68,7 @@ add_e2e_suite(ExitPopup --trace mci)
 add_e2e_suite(RoundButton --trace mci)
 add_e2e_suite(PopupGdi --trace gdi)
 add_e2e_suite(SoakSending LABELS soak)
+add_e2e_suite(SoakPopups --trace gdi LABELS soak)
 
 # Benchmarks print figures and assert nothing; tools/bench runs them.
 add_executable(tapwell-bench bench/tapwell_bench.cpp tests/e2e/bench.cpp)

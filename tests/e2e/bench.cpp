@@ -545,21 +545,60 @@ std::vector<std::string> MciCommandsSoFar()
 // Wine's gdi channel counts a process's live GDI objects at every allocation and release:
 //   0120:trace:gdi:alloc_gdi_handle allocated NTGDI_OBJ_BRUSH 0x1100020 1/65536
 // The lines of the program's GUI thread, which does all of its drawing, carry its thread id.
+static bool ReadLiveCount(const std::string& line, const char* prefix, int& live)
+{
+    if (line.compare(0, std::strlen(prefix), prefix) != 0)
+        return false;
+    const size_t verb = line.find(" allocated ") != std::string::npos ? line.find(" allocated ") : line.find(" freed ");
+    const size_t slash = line.rfind('/');
+    if (verb == std::string::npos || slash == std::string::npos)
+        return false;
+    const size_t number = line.rfind(' ', slash) + 1;
+    live = std::atoi(line.substr(number, slash - number).c_str());
+    return true;
+}
+
+// The trace grows by megabytes a minute while a program draws, so it is read backwards from its
+// last whole line, a chunk at a time, until a line of that thread turns up.
 int LiveGdiObjects(const ProgramRun& run)
 {
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%04lx:trace:gdi:", static_cast<unsigned long>(run.process.dwThreadId));
+    const std::wstring path = EnvironmentValue(L"TAPWELL_TRACE");
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return -1;
+    LARGE_INTEGER size = {};
+    GetFileSizeEx(handle, &size);
     int live = -1;
-    for (const std::string& line : TraceLinesSoFar()) {
-        if (line.compare(0, std::strlen(prefix), prefix) != 0)
-            continue;
-        const size_t verb = line.find(" allocated ") != std::string::npos ? line.find(" allocated ") : line.find(" freed ");
-        const size_t slash = line.rfind('/');
-        if (verb == std::string::npos || slash == std::string::npos)
-            continue;
-        const size_t number = line.rfind(' ', slash) + 1;
-        live = std::atoi(line.substr(number, slash - number).c_str());
+    std::string after;  // what follows the chunk just read, up to the end of its first line
+    bool found = false;
+    for (LONGLONG end = size.QuadPart; end > 0 && !found;) {
+        const LONGLONG start = std::max<LONGLONG>(0, end - 262144);
+        std::string text(static_cast<size_t>(end - start), '\0');
+        LARGE_INTEGER at = {};
+        at.QuadPart = start;
+        DWORD read = 0;
+        SetFilePointerEx(handle, at, nullptr, FILE_BEGIN);
+        ReadFile(handle, &text[0], static_cast<DWORD>(text.size()), &read, nullptr);
+        text.resize(read);
+        text += after;
+        // Lines that end in this text; the one the writer may be in the middle of is left out.
+        size_t lineEnd = text.rfind('\n');
+        while (lineEnd != std::string::npos && !found) {
+            const size_t previous = lineEnd == 0 ? std::string::npos : text.rfind('\n', lineEnd - 1);
+            const size_t lineStart = previous == std::string::npos ? 0 : previous + 1;
+            if (previous == std::string::npos && start > 0)
+                break;  // its start is in the chunk before
+            found = ReadLiveCount(text.substr(lineStart, lineEnd - lineStart), prefix, live);
+            lineEnd = previous;
+        }
+        const size_t firstEnd = text.find('\n');
+        after = firstEnd == std::string::npos ? text : text.substr(0, firstEnd + 1);
+        end = start;
     }
+    CloseHandle(handle);
     return live;
 }
 

@@ -1,0 +1,271 @@
+// Soak: the exit popup asked and answered NO hundreds of times, closes posted by the hundred
+// while it asks, and YES while a long line is being typed. Counts and orders only; every wait
+// is a poll with a generous limit.
+#include "bench.h"
+#include "check.h"
+#include "soak_support.h"
+
+#include <memory>
+
+namespace {
+
+const COLORREF Red = RGB(255, 60, 60);
+const COLORREF Green = RGB(0, 160, 0);
+const COLORREF ButtonBody = RGB(255, 192, 203);
+const COLORREF PressedBody = RGB(255, 105, 180);
+const DWORD Generous = 10000;
+const int High = 2;
+
+struct PopupButtons {
+    HWND yes = nullptr, no = nullptr;
+};
+
+PopupButtons ButtonsOf(HWND popup)
+{
+    const std::vector<HWND> children = ChildrenInOrder(popup);
+    PopupButtons buttons;
+    if (children.size() == 4) {
+        buttons.yes = children[2];
+        buttons.no = children[3];
+    }
+    return buttons;
+}
+
+bool Shows(HWND button, COLORREF body)
+{
+    return CaptureScreen(ScreenRectOf(button)).Count(body) > 1000;
+}
+
+// Closes MainWindow and waits until the popup has its four children and has painted NO.
+HWND AskToExit(const ProgramRun& run)
+{
+    PostMessageW(run.main, WM_CLOSE, 0, 0);
+    HWND popup = nullptr;
+    PumpUntil(
+        [&] {
+            popup = FindExitPopup(run);
+            const HWND no = popup ? ButtonsOf(popup).no : nullptr;
+            return no && Shows(no, ButtonBody);
+        },
+        Generous);
+    return popup;
+}
+
+// StatusValue names the state in green while `running` is set, in red otherwise, and InputBox
+// and SpeedList show as the last key left them.
+bool InState(const ProgramRun& run, const wchar_t* status, bool running, bool controlsShown)
+{
+    const MainControls controls = MainControlsOf(run);
+    const Capture shown = CaptureScreen(ScreenRectOf(controls.status));
+    return TextOf(controls.status) == status && shown.Count(running ? Green : Red) > 10 &&
+           shown.Count(running ? Red : Green) == 0 && IsWindowVisible(controls.input) == controlsShown &&
+           IsWindowVisible(controls.speed) == controlsShown;
+}
+
+// Held until the watcher has answered (it alone sets "Running" and "Paused" outside the popup),
+// and pressed again every 100 ms as a held key repeats. The repeats matter under Wine: when one
+// of its windows takes the focus, Wine lines its key state up with the X keyboard's, which knows
+// nothing of injected keys, and so lets go of a key that a test still holds.
+bool Press(const ProgramRun& run, WORD key)
+{
+    const wchar_t* status = key == VK_F5 ? L"Running" : L"Paused";
+    const HWND statusValue = MainControlsOf(run).status;
+    DWORD pressed = GetTickCount() - 100;
+    const bool answered = PumpUntil(
+        [&] {
+            if (GetTickCount() - pressed >= 100) {
+                PressKey(key);
+                pressed = GetTickCount();
+            }
+            return TextOf(statusValue) == status;
+        },
+        Generous);
+    ReleaseKey(key);
+    return answered;
+}
+
+// Real mouse input as the bench's, without its fixed pauses: what follows is polled for.
+void SendMouse(DWORD flags, POINT screenPoint = POINT())
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(screenPoint.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(screenPoint.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+void PressMouseOn(HWND window)
+{
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, CentreOnScreen(window));
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+}
+
+// Waits until the program has handled every message posted to it before this call: a change of
+// selection posted behind them shows in SpeedList once they have all been dispatched.
+bool PostedMessagesHandled(const ProgramRun& run, int marker)
+{
+    const HWND speed = MainControlsOf(run).speed;
+    PostMessageW(speed, CB_SETCURSEL, marker, 0);
+    return PumpUntil([&] { return SendToProgram(speed, CB_GETCURSEL, 0, 0) == marker; }, Generous);
+}
+
+// One close answered NO with a real click, held until the pressed body is on the screen so that
+// its paint is counted with the rest; then the state that the popup saved must be back. False at
+// the first check that fails, so that a broken program ends the run instead of failing it 200 times.
+bool AskAndAnswerNo(const ProgramRun& run, bool running, bool controlsShown)
+{
+    const HWND popup = AskToExit(run);
+    if (!EXPECT_TRUE(popup))
+        return false;
+    // The popup covers StatusValue, so only its text is read while it asks.
+    const HWND status = MainControlsOf(run).status;
+    PumpUntil([&] { return !IsWindowEnabled(run.main) && TextOf(status) == L"Paused"; }, Generous);
+    bool asExpected = EXPECT_EQ(CountExitPopups(run), 1);
+    asExpected &= EXPECT_FALSE(IsWindowEnabled(run.main));
+    asExpected &= EXPECT_EQ(TextOf(status), L"Paused");
+    asExpected &= EXPECT_EQ(IsWindowVisible(MainControlsOf(run).input) != FALSE, controlsShown);
+
+    const HWND no = ButtonsOf(popup).no;
+    PressMouseOn(no);
+    const bool pressedShown = PumpUntil([&] { return Shows(no, PressedBody); }, Generous);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    if (!EXPECT_TRUE(pressedShown) || !EXPECT_TRUE(ExitPopupGone(run)))
+        return false;
+    const wchar_t* restored = running ? L"Running" : L"Ready";
+    asExpected &= EXPECT_TRUE(PumpUntil([&] { return InState(run, restored, running, controlsShown); }, Generous));
+    asExpected &= EXPECT_TRUE(IsWindowEnabled(run.main));
+    return asExpected;
+}
+
+// The 200 closes answered NO, spread over the three states of the click sound's file; the file
+// that is there costs two failing opens a close, on the GUI thread, so it gets the fewest.
+const struct {
+    SoundFile sound;
+    int turns;
+} NoRuns[] = {{SoundPresent, 20}, {SoundMissing, 90}, {SoundUnreadable, 90}};
+
+// Closes answered NO, by turns from Ready (after the first, from Paused, which comes back as
+// Ready) and from Running. Wine's count of the program's GDI objects, taken now and then after
+// a turn from Running, must come back to what it was after the first pair of turns.
+E2E_TEST_P(SoakPopups, ManyClosesAnsweredNo)
+{
+    ASSERT_TRUE(TraceAvailable());
+    RunningProgram run(VariantTapwell, SoundFolder(NoRuns[parameter].sound));
+    ASSERT_TRUE(run.main);
+    const int turns = NoRuns[parameter].turns;
+    int level = -1;
+    for (int turn = 0; turn < turns; ++turn) {
+        ScopedContext context("turn " + std::to_string(turn + 1));
+        const bool fromRunning = turn % 2 == 1;
+        if (turn > 0)
+            ASSERT_TRUE(Press(run, fromRunning ? VK_F5 : VK_F4));
+        if (!AskAndAnswerNo(run, fromRunning, !fromRunning))
+            return;
+        if (turn == 1) {
+            level = LiveGdiObjects(run);
+            ASSERT_TRUE(level > 0);
+        } else if (fromRunning && (turn % 20 == 19 || turn == turns - 1)) {
+            PumpUntil([&] { return LiveGdiObjects(run) == level; }, 3000);
+            ASSERT_EQ(LiveGdiObjects(run), level);
+        }
+    }
+    ASSERT_TRUE(Press(run, VK_F4));
+}
+E2E_INSTANTIATE(SoakPopups, ManyClosesAnsweredNo, 0, "present");
+E2E_INSTANTIATE(SoakPopups, ManyClosesAnsweredNo, 1, "missing");
+E2E_INSTANTIATE(SoakPopups, ManyClosesAnsweredNo, 2, "unreadable");
+
+// A storm of 100 closes opens one popup; further storms while it asks, with F5 and F4 pressed
+// between them, open none; YES still ends the program cleanly.
+E2E_TEST(SoakPopups, CloseStormsOpenOnePopup)
+{
+    RunningProgram run(VariantTapwell, SoundFolder(SoundUnreadable));
+    ASSERT_TRUE(run.main);
+    const int storms = 9;
+    for (int storm = 0; storm < storms; ++storm) {
+        ScopedContext context("storm " + std::to_string(storm + 1));
+        if (storm > 0)
+            EXPECT_TRUE(Press(run, storm % 2 == 1 ? VK_F5 : VK_F4));
+        for (int close = 0; close < 100; ++close)
+            PostMessageW(run.main, WM_CLOSE, 0, 0);
+        // Markers 2, 0, 1, 2, ...: each differs from the selection before it.
+        ASSERT_TRUE(PostedMessagesHandled(run, (storm + 2) % 3));
+        EXPECT_EQ(CountExitPopups(run), 1);
+        EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        EXPECT_FALSE(IsWindowEnabled(run.main));
+    }
+    const HWND popup = AskToExit(run);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(CountExitPopups(run), 1);
+    ClickAt(CentreOnScreen(ButtonsOf(popup).yes));
+    DWORD exitCode = STILL_ACTIVE;
+    EXPECT_TRUE(WaitForExit(run, Generous, exitCode));
+    EXPECT_EQ(exitCode, 0ul);
+}
+
+// A program of the next try, started and asking to exit.
+std::unique_ptr<RunningProgram> AskingProgram(int attempt, const std::wstring& line, HWND& popup)
+{
+    std::unique_ptr<RunningProgram> run(
+        new RunningProgram(VariantTapwell, SoundFolder(static_cast<SoundFile>(attempt % 3))));
+    popup = nullptr;
+    if (!run->main)
+        return run;
+    const MainControls controls = MainControlsOf(*run);
+    SetTextOf(controls.input, line);
+    SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
+    popup = AskToExit(*run);
+    return run;
+}
+
+std::string TryName(int attempt)
+{
+    return "try " + std::to_string(attempt + 1) + ", " + SoundName(static_cast<SoundFile>(attempt % 3));
+}
+
+// F5 while the popup asks starts a line of 1022 units, eight seconds of typing at the least; YES
+// ends the program all the same, whether the click sound's file is there, missing or unreadable.
+// Until it ends, the sender types on into whatever window is in front, the target again once the
+// popup has gone; so the line is read as far as it came before YES, and the next try's program,
+// started while the last one waits out its second after YES, presses F5 only once that has ended.
+E2E_TEST(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
+{
+    std::wstring line;
+    for (int n = 0; line.size() < 1022; ++n)
+        line += L"exit \u00e9\u65e5 " + std::to_wstring(n) + L' ';
+    line.resize(1022);
+    RecordingTarget target = CreateRecordingTarget();
+    const int attempts = 20;
+    HWND popup = nullptr;
+    std::unique_ptr<RunningProgram> run = AskingProgram(0, line, popup);
+    std::unique_ptr<RunningProgram> ending;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        ScopedContext context(TryName(attempt));
+        ASSERT_TRUE(popup);
+        if (ending) {
+            ScopedContext last("the end of " + TryName(attempt - 1));
+            DWORD exitCode = STILL_ACTIVE;
+            ASSERT_TRUE(WaitForExit(*ending, Generous, exitCode));
+            EXPECT_EQ(exitCode, 0ul);
+            ending.reset();
+        }
+        FocusRecording(target);  // which also takes in what the last program typed on the way out
+        ClearRecording(target);
+        EXPECT_TRUE(Press(*run, VK_F5));
+        EXPECT_TRUE(PumpUntil([&] { return RecordedUnits(target) > 0; }, Generous));
+        const std::wstring typed = UnfinishedLine(target);
+        EXPECT_EQ(typed, line.substr(0, typed.size()));
+        EXPECT_EQ(CountExitPopups(*run), 1);
+        ClickAt(CentreOnScreen(ButtonsOf(popup).yes));
+        ending = std::move(run);
+        if (attempt + 1 < attempts)
+            run = AskingProgram(attempt + 1, line, popup);
+    }
+    DWORD exitCode = STILL_ACTIVE;
+    EXPECT_TRUE(WaitForExit(*ending, Generous, exitCode));
+    EXPECT_EQ(exitCode, 0ul);
+    DestroyRecording(target);
+}
+
+}  // namespace
