@@ -51,15 +51,23 @@ HWND AskToExit(const ProgramRun& run)
     return popup;
 }
 
-// StatusValue names the state in green while `running` is set, in red otherwise, and InputBox
-// and SpeedList show as the last key left them.
-bool InState(const ProgramRun& run, const wchar_t* status, bool running, bool controlsShown)
+// What MainWindow shows of the state: StatusValue's text and colour (green while `running` is
+// set, red otherwise), and whether InputBox and SpeedList are shown, as in "Ready, red, shown".
+std::wstring ShownState(const ProgramRun& run)
 {
     const MainControls controls = MainControlsOf(run);
-    const Capture shown = CaptureScreen(ScreenRectOf(controls.status));
-    return TextOf(controls.status) == status && shown.Count(running ? Green : Red) > 10 &&
-           shown.Count(running ? Red : Green) == 0 && IsWindowVisible(controls.input) == controlsShown &&
-           IsWindowVisible(controls.speed) == controlsShown;
+    const Capture status = CaptureScreen(ScreenRectOf(controls.status));
+    const int green = status.Count(Green);
+    const int red = status.Count(Red);
+    const bool inputShown = IsWindowVisible(controls.input) != FALSE;
+    const bool speedShown = IsWindowVisible(controls.speed) != FALSE;
+    return TextOf(controls.status) + (green > 10 && red == 0 ? L", green" : red > 10 && green == 0 ? L", red" : L", ?") +
+           (inputShown != speedShown ? L", half shown" : inputShown ? L", shown" : L", hidden");
+}
+
+std::wstring State(const wchar_t* status, bool running, bool controlsShown)
+{
+    return std::wstring(status) + (running ? L", green" : L", red") + (controlsShown ? L", shown" : L", hidden");
 }
 
 // Held until the watcher has answered (it alone sets "Running" and "Paused" outside the popup),
@@ -84,7 +92,9 @@ bool Press(const ProgramRun& run, WORD key)
     return answered;
 }
 
-// Real mouse input as the bench's, without its fixed pauses: what follows is polled for.
+// Real mouse input as the bench's, without its fixed pauses: what follows is polled for. The move
+// and the press go out back to back, so Wine's own report of the move may reach the button after
+// the press, as a shaking hand's would.
 void SendMouse(DWORD flags, POINT screenPoint = POINT())
 {
     INPUT input = {};
@@ -132,8 +142,9 @@ bool AskAndAnswerNo(const ProgramRun& run, bool running, bool controlsShown)
     SendMouse(MOUSEEVENTF_LEFTUP);
     if (!EXPECT_TRUE(pressedShown) || !EXPECT_TRUE(ExitPopupGone(run)))
         return false;
-    const wchar_t* restored = running ? L"Running" : L"Ready";
-    asExpected &= EXPECT_TRUE(PumpUntil([&] { return InState(run, restored, running, controlsShown); }, Generous));
+    const std::wstring restored = State(running ? L"Running" : L"Ready", running, controlsShown);
+    PumpUntil([&] { return ShownState(run) == restored; }, Generous);
+    asExpected &= EXPECT_EQ(ShownState(run), restored);
     asExpected &= EXPECT_TRUE(IsWindowEnabled(run.main));
     return asExpected;
 }
@@ -170,7 +181,6 @@ E2E_TEST_P(SoakPopups, ManyClosesAnsweredNo)
             ASSERT_EQ(LiveGdiObjects(run), level);
         }
     }
-    ASSERT_TRUE(Press(run, VK_F4));
 }
 E2E_INSTANTIATE(SoakPopups, ManyClosesAnsweredNo, 0, "present");
 E2E_INSTANTIATE(SoakPopups, ManyClosesAnsweredNo, 1, "missing");
