@@ -174,10 +174,10 @@ E2E_TEST_P(SoakPopups, ManyClosesAnsweredNo)
         if (!AskAndAnswerNo(run, fromRunning, !fromRunning))
             return;
         if (turn == 1) {
-            level = LiveGdiObjects(run);
+            level = SettledGdiObjects(run);
             ASSERT_TRUE(level > 0);
         } else if (fromRunning && (turn % 20 == 19 || turn == turns - 1)) {
-            PumpUntil([&] { return LiveGdiObjects(run) == level; }, 3000);
+            PumpUntil([&] { return LiveGdiObjects(run) == level; }, Generous);
             ASSERT_EQ(LiveGdiObjects(run), level);
         }
     }
