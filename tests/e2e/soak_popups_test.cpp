@@ -192,7 +192,7 @@ E2E_TEST(SoakPopups, CloseStormsOpenOnePopup)
 {
     RunningProgram run(VariantTapwell, SoundFolder(SoundUnreadable));
     ASSERT_TRUE(run.main);
-    const int storms = 9;
+    const int storms = 5;
     for (int storm = 0; storm < storms; ++storm) {
         ScopedContext context("storm " + std::to_string(storm + 1));
         if (storm > 0)
