@@ -70,28 +70,6 @@ std::wstring State(const wchar_t* status, bool running, bool controlsShown)
     return std::wstring(status) + (running ? L", green" : L", red") + (controlsShown ? L", shown" : L", hidden");
 }
 
-// Held until the watcher has answered (it alone sets "Running" and "Paused" outside the popup),
-// and pressed again every 100 ms as a held key repeats. The repeats matter under Wine: when one
-// of its windows takes the focus, Wine lines its key state up with the X keyboard's, which knows
-// nothing of injected keys, and so lets go of a key that a test still holds.
-bool Press(const ProgramRun& run, WORD key)
-{
-    const wchar_t* status = key == VK_F5 ? L"Running" : L"Paused";
-    const HWND statusValue = MainControlsOf(run).status;
-    DWORD pressed = GetTickCount() - 100;
-    const bool answered = PumpUntil(
-        [&] {
-            if (GetTickCount() - pressed >= 100) {
-                PressKey(key);
-                pressed = GetTickCount();
-            }
-            return TextOf(statusValue) == status;
-        },
-        Generous);
-    ReleaseKey(key);
-    return answered;
-}
-
 // Real mouse input as the bench's, without its fixed pauses: what follows is polled for. The move
 // and the press go out back to back, so Wine's own report of the move may reach the button after
 // the press, as a shaking hand's would.
@@ -170,7 +148,7 @@ E2E_TEST_P(SoakPopups, ManyClosesAnsweredNo)
         ScopedContext context("turn " + std::to_string(turn + 1));
         const bool fromRunning = turn % 2 == 1;
         if (turn > 0)
-            ASSERT_TRUE(Press(run, fromRunning ? VK_F5 : VK_F4));
+            ASSERT_TRUE(PressUntilAnswered(run, fromRunning ? VK_F5 : VK_F4));
         if (!AskAndAnswerNo(run, fromRunning, !fromRunning))
             return;
         if (turn == 1) {
@@ -196,7 +174,7 @@ E2E_TEST(SoakPopups, CloseStormsOpenOnePopup)
     for (int storm = 0; storm < storms; ++storm) {
         ScopedContext context("storm " + std::to_string(storm + 1));
         if (storm > 0)
-            EXPECT_TRUE(Press(run, storm % 2 == 1 ? VK_F5 : VK_F4));
+            EXPECT_TRUE(PressUntilAnswered(run, storm % 2 == 1 ? VK_F5 : VK_F4));
         for (int close = 0; close < 100; ++close)
             PostMessageW(run.main, WM_CLOSE, 0, 0);
         // Markers 2, 0, 1, 2, ...: each differs from the selection before it.
@@ -262,7 +240,7 @@ E2E_TEST(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
         }
         FocusRecording(target);  // which also takes in what the last program typed on the way out
         ClearRecording(target);
-        EXPECT_TRUE(Press(*run, VK_F5));
+        EXPECT_TRUE(PressUntilAnswered(*run, VK_F5));
         EXPECT_TRUE(PumpUntil([&] { return RecordedUnits(target) > 0; }, Generous));
         const std::wstring typed = UnfinishedLine(target);
         EXPECT_EQ(typed, line.substr(0, typed.size()));

@@ -61,22 +61,15 @@ bool ShowsState(const ProgramRun& run, bool running)
         10000);
 }
 
-bool Press(const ProgramRun& run, WORD key)
-{
-    const wchar_t* status = key == VK_F5 ? L"Running" : L"Paused";
-    const HWND statusValue = MainControlsOf(run).status;
-    return HoldKeyUntil(key, [&] { return TextOf(statusValue) == status; });
-}
-
 // Lets the sender run until the target has `lines` more whole lines, then pauses.
 bool RunForLines(const ProgramRun& run, const RecordingTarget& target, size_t lines, DWORD timeoutMs)
 {
     const size_t goal = RecordedLines(target).size() + lines;
     FocusRecording(target);
-    if (!Press(run, VK_F5))
+    if (!PressUntilAnswered(run, VK_F5))
         return false;
     const bool typed = PumpUntil([&] { return RecordedLines(target).size() >= goal; }, timeoutMs);
-    return Press(run, VK_F4) && typed;
+    return PressUntilAnswered(run, VK_F4) && typed;
 }
 
 // Waits until nothing more arrives: the Enter that follows a pause comes after the cut unit.
@@ -90,7 +83,47 @@ void WaitForQuiet(const RecordingTarget& target)
     }
 }
 
-E2E_TEST(SoakSending, TenThousandUnitsArriveExactlyInOrder)
+std::wstring LongText(size_t units, wchar_t first)
+{
+    std::wstring text;
+    for (size_t i = 0; text.size() < units; ++i)
+        text += static_cast<wchar_t>(first + i % 23) + std::to_wstring(i);
+    return text.substr(0, units);
+}
+
+void PutOnClipboard(const std::wstring& text)
+{
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+// Puts the text into InputBox by WM_SETTEXT, or by a real paste: a click into the box, Ctrl+V.
+// A paste keeps as much as the box's limit allows, still far over 1022 units.
+void PutIntoInputBox(const ProgramRun& run, const std::wstring& text, bool paste)
+{
+    const HWND input = MainControlsOf(run).input;
+    if (!paste) {
+        SetTextOf(input, text);
+        return;
+    }
+    PutOnClipboard(text);
+    SetTextOf(input, L"");
+    ClickAt(CentreOnScreen(input));
+    PressKey(VK_CONTROL);
+    HoldKey('V', 60);
+    ReleaseKey(VK_CONTROL);
+    PumpUntil([&] { return TextOf(input).size() > LineUnits; }, 10000);
+}
+
+// Two texts of 100,000 units, one put into InputBox by WM_SETTEXT and one pasted: each start
+// captures its first 1022 units, and at High ten thousand of them arrive, line after line.
+E2E_TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -98,9 +131,11 @@ E2E_TEST(SoakSending, TenThousandUnitsArriveExactlyInOrder)
     const std::wstring texts[] = {MixedLine(L'A'), MixedLine(L'B')};
     ASSERT_EQ(texts[0].size(), LineUnits);
     const MainControls controls = MainControlsOf(run);
-    for (const std::wstring& text : texts) {
-        SetTextOf(controls.input, text);
-        SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
+    SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
+    for (int which = 0; which < 2; ++which) {
+        ScopedContext context(which == 0 ? "by WM_SETTEXT" : "pasted");
+        PutIntoInputBox(run, texts[which] + LongText(100000 - LineUnits, L'a'), which == 1);
+        ASSERT_TRUE(TextOf(controls.input).size() > LineUnits);
         ASSERT_TRUE(RunForLines(run, target, 5, 300000));
         WaitForQuiet(target);
     }
@@ -146,11 +181,11 @@ E2E_TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
     for (int pair = 0; pair < pairs && outOfStep == 0; ++pair) {
         ScopedContext context("press pair " + std::to_string(pair + 1));
         const size_t unitsBefore = RecordedUnits(target);
-        EXPECT_TRUE(Press(run, VK_F5));
+        EXPECT_TRUE(PressUntilAnswered(run, VK_F5));
         outOfStep += !EXPECT_TRUE(ShowsState(run, true));
         // Something is typed before each pause, so that pauses fall inside lines too.
         EXPECT_TRUE(PumpUntil([&] { return RecordedUnits(target) > unitsBefore; }, 10000));
-        EXPECT_TRUE(Press(run, VK_F4));
+        EXPECT_TRUE(PressUntilAnswered(run, VK_F4));
         outOfStep += !EXPECT_TRUE(ShowsState(run, false));
     }
     WaitForQuiet(target);
@@ -169,26 +204,6 @@ E2E_TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
     DestroyRecording(target);
 }
 
-std::wstring LongText(size_t units, wchar_t first)
-{
-    std::wstring text;
-    for (size_t i = 0; text.size() < units; ++i)
-        text += static_cast<wchar_t>(first + i % 23) + std::to_wstring(i);
-    return text.substr(0, units);
-}
-
-void PutOnClipboard(const std::wstring& text)
-{
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
-    GlobalUnlock(memory);
-    OpenClipboard(nullptr);
-    EmptyClipboard();
-    SetClipboardData(CF_UNICODETEXT, memory);
-    CloseClipboard();
-}
-
 // Every whole line is the text, and the one a pause cut is a prefix of it.
 void ExpectLinesOf(const std::wstring& text, const std::vector<std::wstring>& lines, size_t wholeAtLeast)
 {
@@ -203,9 +218,9 @@ void ExpectLinesOf(const std::wstring& text, const std::vector<std::wstring>& li
     EXPECT_GE(whole, wholeAtLeast);
 }
 
-// Texts far over the limit, by WM_SETTEXT and by a real paste, odd units, and an InputBox emptied
-// while sending. In the other build, whose labels differ, with button.mp3 a folder.
-E2E_TEST(SoakSending, BadInputIsTypedAsCapturedAndCutAt1022Units)
+// Odd units arrive as they are, and an InputBox emptied while sending changes nothing until the
+// next start. In the other build, whose labels differ, with button.mp3 a folder.
+E2E_TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
 {
     RunningProgram run(VariantMsg, SoundFolder(SoundUnreadable));
     ASSERT_TRUE(run.main);
@@ -213,29 +228,6 @@ E2E_TEST(SoakSending, BadInputIsTypedAsCapturedAndCutAt1022Units)
     const MainControls controls = MainControlsOf(run);
     SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
 
-    {
-        ScopedContext context("100,000 units by WM_SETTEXT");
-        const std::wstring text = LongText(100000, L'a');
-        SetTextOf(controls.input, text);
-        ASSERT_TRUE(RunForLines(run, target, 1, 120000));
-        WaitForQuiet(target);
-        ExpectLinesOf(text.substr(0, LineUnits), RecordedLines(target), 1);
-    }
-    {
-        ScopedContext context("100,000 units pasted");
-        const std::wstring text = LongText(100000, L'A');
-        PutOnClipboard(text);
-        SetTextOf(controls.input, L"");
-        ClickAt(CentreOnScreen(controls.input));
-        PressKey(VK_CONTROL);
-        HoldKey('V', 60);
-        ReleaseKey(VK_CONTROL);
-        ASSERT_TRUE(PumpUntil([&] { return TextOf(controls.input).size() > LineUnits; }, 10000));
-        ClearRecording(target);
-        ASSERT_TRUE(RunForLines(run, target, 1, 120000));
-        WaitForQuiet(target);
-        ExpectLinesOf(text.substr(0, LineUnits), RecordedLines(target), 1);
-    }
     {
         ScopedContext context("lone surrogates, control characters, U+FFFF, a right-to-left mark");
         const std::wstring text = {L'a', 0xD800, L'b', 0xDC00, L'c', L'\t', 0x0001, 0x007F, 0xFFFF, 0x200F, L'z'};
@@ -251,12 +243,12 @@ E2E_TEST(SoakSending, BadInputIsTypedAsCapturedAndCutAt1022Units)
         SetTextOf(controls.input, L"keep");
         ClearRecording(target);
         FocusRecording(target);
-        ASSERT_TRUE(Press(run, VK_F5));
+        ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
         ASSERT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= 2; }, 30000));
         SetTextOf(controls.input, L"");
         const size_t emptiedAt = RecordedLines(target).size();
         ASSERT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= emptiedAt + 5; }, 30000));
-        ASSERT_TRUE(Press(run, VK_F4));
+        ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
         WaitForQuiet(target);
         ExpectLinesOf(L"keep", RecordedLines(target), emptiedAt + 4);
 
@@ -283,14 +275,14 @@ E2E_TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
     SetTextOf(controls.input, text);
     SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
     FocusRecording(first);
-    ASSERT_TRUE(Press(run, VK_F5));
+    ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
     ASSERT_TRUE(PumpUntil([&] { return !RecordedLines(first).empty() && UnfinishedLine(first).size() > 50; },
                           30000));
     DestroyRecording(first);
 
     FocusRecording(second);
     ASSERT_TRUE(PumpUntil([&] { return RecordedLines(second).size() >= 3; }, 30000));
-    ASSERT_TRUE(Press(run, VK_F4));
+    ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
     EXPECT_TRUE(ShowsState(run, false));
     WaitForQuiet(second);
     const size_t unitsAfterPause = RecordedUnits(second);

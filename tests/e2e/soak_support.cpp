@@ -101,3 +101,10 @@ const char* SoundName(SoundFile sound)
     return sound == SoundMissing ? "button.mp3 missing" : sound == SoundUnreadable ? "button.mp3 unreadable"
                                                                                    : "button.mp3 present";
 }
+
+bool PressUntilAnswered(const ProgramRun& run, WORD virtualKey)
+{
+    const wchar_t* status = virtualKey == VK_F5 ? L"Running" : L"Paused";
+    const HWND statusValue = MainControlsOf(run).status;
+    return HoldKeyUntil(virtualKey, [&] { return TextOf(statusValue) == status; });
+}

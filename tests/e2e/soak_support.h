@@ -29,13 +29,27 @@ enum SoundFile { SoundPresent, SoundMissing, SoundUnreadable };
 std::wstring SoundFolder(SoundFile sound);
 const char* SoundName(SoundFile sound);
 
-// Holds the key until the condition holds (or 10 s pass), then lets it go.
+// Holds the key until the condition holds (or 10 s pass), then lets it go. It is pressed again
+// every 100 ms, as a held key repeats; that matters under Wine, which lines its key state up with
+// the X keyboard's whenever one of its windows takes the focus, and the X keyboard knows nothing
+// of injected keys, so a key held by a single press may be let go behind the test's back.
 template <typename Condition>
 bool HoldKeyUntil(WORD virtualKey, Condition condition)
 {
-    PressKey(virtualKey);
-    const bool held = PumpUntil(condition, 10000);
+    DWORD pressed = GetTickCount() - 100;
+    const bool held = PumpUntil(
+        [&] {
+            if (GetTickCount() - pressed >= 100) {
+                PressKey(virtualKey);
+                pressed = GetTickCount();
+            }
+            return condition();
+        },
+        10000);
     ReleaseKey(virtualKey);
     PumpFor(30);
     return held;
 }
+
+// F5 or F4 held until the watcher has answered: StatusValue reads "Running" or "Paused".
+bool PressUntilAnswered(const ProgramRun& run, WORD virtualKey);

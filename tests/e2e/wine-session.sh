@@ -96,7 +96,12 @@ run)
         export TAPWELL_TRACE=$(windows_path "$trace")
         WINEDEBUG=+$channel "$wine" "$@" 2>"$trace"
         status=$?
-        [ $status -eq 0 ] || grep -v '^[0-9a-f]*:trace:' "$trace" | tail -n 20
+        # A trace can run to tens of megabytes: it is kept only to look into a failure.
+        if [ $status -eq 0 ]; then
+            rm -f "$trace"
+        else
+            grep -v '^[0-9a-f]*:trace:' "$trace" | tail -n 20
+        fi
         exit $status
     fi
     "$wine" "$@"
