@@ -54,6 +54,7 @@ add_test(NAME static.pe_${PE_ARCH}
          COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/static/check_pe.py
                  --arch ${PE_ARCH} $<TARGET_FILE:tapwell> $<TARGET_FILE:tapwell-msg>)
 
+include(cmake/bench.cmake)
 if(PE_ARCH STREQUAL amd64)
     include(cmake/e2e.cmake OPTIONAL)
 else()
