@@ -158,10 +158,9 @@ def size_rows(root):
         ("unwind tables", vsize.get(".eh_frame", 0), "%d bytes from the program's objects" % own["unwind"]),
         ("import tables", vsize.get(".idata", 0), "five system DLLs"),
         ("relocations", vsize.get(".reloc", 0), ""),
-        ("debug sections and symbols",
-         sum(raw for name, _, raw in sections if name.startswith(".debug")) + symbols,
-         "DWARF that the runtime's static libraries carry" if any(
-             name.startswith(".debug") for name, _, _ in sections) else "none"),
+        ("debug sections", sum(raw for name, _, raw in sections if name.startswith(".debug")),
+         "DWARF of the MinGW-w64 start-up objects: their libraries carry it"),
+        ("symbol table", symbols, "the file is not stripped" if symbols else "none"),
     ]
     for label, value, note in parts:
         add("  " + label, value, len(data), "the whole file", note)
@@ -243,7 +242,8 @@ def print_table(rows, win32_ran, win32_note):
                 cells.append("%31s" % ("-" if build == "win64" or win32_ran else "not run"))
                 continue
             cells.append("%s %s %s %s" % (cell(number(row["median"]), 8, digits), cell(number(row["p95"]), 7, digits),
-                                          cell(number(row["floor"]), 7, digits), cell(number(row["ratio"]), 6, 2)))
+                                          cell(number(row["floor"]), 7, digits),
+                                          cell(number(row["ratio"]), 6, 3 if section == "Size" else 2)))
         ratio = "-"
         if "win64" in by_build and "win32" in by_build:
             m64, m32 = number(by_build["win64"]["median"]), number(by_build["win32"]["median"])
@@ -251,8 +251,10 @@ def print_table(rows, win32_ran, win32_note):
                 ratio = "%.2f" % (m32 / m64)
         print("  %-44s %-5s %s  %s  %6s  %s" % (key[1], any_row.get("unit", ""), cells[0], cells[1], ratio,
                                                any_row.get("floor_is", "")))
-        notes = sorted({"%s: %s" % (build, row["note"]) if len(by_build) > 1 else row["note"]
-                        for build, row in by_build.items() if row.get("note")})
+        notes = {build: row["note"] for build, row in by_build.items() if row.get("note")}
+        if len(set(notes.values())) == 1 and len(notes) == len(by_build):
+            notes = {"": next(iter(notes.values()))}
+        notes = ["%s: %s" % (build, note) if build else note for build, note in sorted(notes.items())]
         for note in notes:
             print("  %-44s   (%s)" % ("", note))
     if not win32_ran:

@@ -1,8 +1,9 @@
 // Measures the real program under Wine beside its floors, in one run on one display and prefix,
 // and writes one CSV row per figure; tools/bench runs it once per build and prints the table.
-//   tapwell-bench.exe --build NAME --programs FOLDER --csv FILE [--peer XDOTOOL|none]
-// FOLDER holds tapwell.exe, tapwell-floor.exe and button.mp3 (Windows path); XDOTOOL is the
-// Windows path of the Unix xdotool, which types the same texts as a peer; none says it is absent.
+//   tapwell-bench.exe --build NAME --csv FILE [--programs FOLDER] [--peer XDOTOOL|none]
+// FOLDER holds tapwell.exe, tapwell-floor.exe and button.mp3 (a Windows path; the folder that
+// TAPWELL_DIR names unless given); XDOTOOL is the Windows path of the Unix xdotool, which types
+// the same texts as a peer, and none says that it is absent.
 #include "bench.h"
 
 #include <algorithm>
@@ -118,11 +119,6 @@ void Row(const char* section, const std::string& label, const char* unit, const 
     std::fprintf(csv, "%s,%s,%s,%s,%s,%s,%s,%s\n", section, Quoted(label).c_str(), options.build.c_str(), unit,
                  figures, floorText, Quoted(floorIs).c_str(), Quoted(why).c_str());
     std::fflush(csv);
-    if (samples.empty())
-        std::printf("  %-56s %s\n", label.c_str(), note.c_str());
-    else
-        std::printf("  %-56s %9.3f %s\n", label.c_str(), Median(samples), unit);
-    std::fflush(stdout);
 }
 
 void Stage(const char* what)
@@ -362,12 +358,10 @@ size_t UnitsSince(size_t from)
     return units;
 }
 
-size_t EntersSince(size_t from)
+size_t Enters()
 {
-    size_t enters = 0;
-    for (size_t i = from; i < arrivals.size(); ++i)
-        enters += arrivals[i].unit == L'\r';
-    return enters;
+    return static_cast<size_t>(std::count_if(arrivals.begin(), arrivals.end(),
+                                             [](const Arrival& arrival) { return arrival.unit == L'\r'; }));
 }
 
 // Presses F5 and keeps it down until both the first unit and "Running" are seen. Negative
@@ -610,7 +604,7 @@ void MeasurePace(const Program& tapwell)
                 Pump(300);
                 double toUnit, toRunning, toLast, toPaused;
                 PressStart(status, toUnit, toRunning);
-                MsUntil([&] { return EntersSince(0) > cycles; }, 3 * design * (cycles + 1) + 10000);
+                MsUntil([&] { return Enters() > cycles; }, 3 * design * (cycles + 1) + 10000);
                 PressPause(status, toLast, toPaused);
             }
             std::vector<double> periods;
@@ -843,20 +837,23 @@ std::wstring Wide(const char* text)
 bool ReadOptions(int argc, char** argv)
 {
     for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i];
+        const std::string name = argv[i], value = argv[i + 1];
         if (name == "--build")
-            options.build = argv[i + 1];
+            options.build = value;
         else if (name == "--programs")
-            options.programs = Wide(argv[i + 1]);
+            options.programs = Wide(value.c_str());
         else if (name == "--csv")
-            options.csv = Wide(argv[i + 1]);
-        else if (name == "--peer") {
-            options.peer = true;
-            if (std::string(argv[i + 1]) != "none")
-                options.xdotool = Wide(argv[i + 1]);
-        }
+            options.csv = Wide(value.c_str());
+        else if (name == "--peer")
+            options.xdotool = value == "none" ? L"" : Wide(value.c_str());
         else
             return false;
+        options.peer = options.peer || name == "--peer";
+    }
+    if (options.programs.empty()) {
+        wchar_t folder[MAX_PATH] = L"";
+        GetEnvironmentVariableW(L"TAPWELL_DIR", folder, MAX_PATH);
+        options.programs = folder;
     }
     return !options.programs.empty() && !options.csv.empty();
 }
@@ -866,7 +863,7 @@ bool ReadOptions(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (!ReadOptions(argc, argv)) {
-        std::fprintf(stderr, "usage: tapwell-bench --build NAME --programs FOLDER --csv FILE [--peer XDOTOOL|none]\n");
+        std::fprintf(stderr, "usage: tapwell-bench --build NAME --csv FILE [--programs FOLDER] [--peer XDOTOOL|none]\n");
         return 2;
     }
     csv = _wfopen(options.csv.c_str(), L"w");
