@@ -144,7 +144,8 @@ def size_rows(root):
     with open(path, "rb") as handle:
         data = handle.read()
     sections, symbols = pe_sections(data)
-    vsize = {name: size for name, size, _ in sections}
+    # A stripped file has no string table, so its long section names are cut to eight characters.
+    vsize = {name[:8]: size for name, size, _ in sections}
     own = own_sizes(build_dir, "tapwell")
     resources = resource_bytes(path)
     parts = [
@@ -155,12 +156,11 @@ def size_rows(root):
         ("program data", own["data"], "the program's own objects"),
         ("runtime data", vsize.get(".data", 0) + vsize.get(".rdata", 0) + vsize.get(".CRT", 0) +
          vsize.get(".tls", 0) - own["data"], ""),
-        ("unwind tables", vsize.get(".eh_frame", 0), "%d bytes from the program's objects" % own["unwind"]),
+        ("unwind tables", vsize.get(".eh_fram", 0), "%d bytes from the program's objects" % own["unwind"]),
         ("import tables", vsize.get(".idata", 0), "five system DLLs"),
         ("relocations", vsize.get(".reloc", 0), ""),
-        ("debug sections", sum(raw for name, _, raw in sections if name.startswith(".debug")),
-         "DWARF of the MinGW-w64 start-up objects: their libraries carry it"),
-        ("symbol table", symbols, "the file is not stripped" if symbols else "none"),
+        ("debug sections and symbols", sum(raw for name, _, raw in sections if name.startswith(".debug")) + symbols,
+         "none: the file is stripped" if not symbols else "the file is not stripped"),
     ]
     for label, value, note in parts:
         add("  " + label, value, len(data), "the whole file", note)

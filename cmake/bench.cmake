@@ -4,5 +4,5 @@
 add_executable(tapwell-floor WIN32 EXCLUDE_FROM_ALL bench/floor.cpp)
 target_compile_definitions(tapwell-floor PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
 target_compile_options(tapwell-floor PRIVATE -fno-exceptions -fno-rtti)
-target_link_options(tapwell-floor PRIVATE -static-libgcc -static-libstdc++)
+target_link_options(tapwell-floor PRIVATE -static-libgcc -static-libstdc++ -s)
 target_link_libraries(tapwell-floor PRIVATE gdi32 user32 kernel32)
