@@ -6,6 +6,7 @@
 //                   running flag every 10 ms, one that reads the state of F5 and F4 every 50 ms
 //   reaction        a window with a status text, and a watcher that polls F5 and F4 as the
 //                   program's does: F5 types one unit at once and shows "Running", F4 "Paused"
+//   reaction sound  the same, and F5 plays the program's click sound before it types
 //   typing MS TEXT  no window: types TEXT one unit every 8 ms, Enter, waits MS and 10 ms, and
 //                   starts over until it is ended
 #include <windows.h>
@@ -16,6 +17,9 @@ namespace {
 
 std::atomic<bool> running{false};
 HWND status = nullptr;
+// Loaded only by the floor that plays the click sound, so that the others stay bare.
+using MciSendString = DWORD(WINAPI*)(LPCSTR, LPSTR, UINT, HWND);
+MciSendString sendMciString = nullptr;
 
 bool KeyDown(int virtualKey)
 {
@@ -58,12 +62,24 @@ DWORD WINAPI KeyPoller(void*)
     }
 }
 
-// The program's watcher without the text, the speed, the click sound or the controls to hide.
+// The program's click sound: the same four MCI commands, every result ignored.
+void PlayClickSound()
+{
+    sendMciString("stop mp3", nullptr, 0, nullptr);
+    sendMciString("close mp3", nullptr, 0, nullptr);
+    sendMciString("open \"button.mp3\" alias mp3", nullptr, 0, nullptr);
+    sendMciString("play mp3", nullptr, 0, nullptr);
+}
+
+// The program's watcher without the text, the speed or the controls to hide, and without the
+// click sound unless asked.
 DWORD WINAPI ReactingWatcher(void*)
 {
     for (;;) {
         if (KeyDown(VK_F5)) {
             if (!running.load()) {
+                if (sendMciString)
+                    PlayClickSound();
                 SendUnit(L'x');
                 running.store(true);
                 SetWindowTextW(status, L"Running");
@@ -149,6 +165,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         CreateThread(nullptr, 0, FlagPoller, nullptr, 0, nullptr);
         CreateThread(nullptr, 0, KeyPoller, nullptr, 0, nullptr);
     } else if (StartsWith(mode, L"reaction")) {
+        if (StartsWith(AfterWord(mode), L"sound"))
+            sendMciString = reinterpret_cast<MciSendString>(
+                reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"winmm.dll"), "mciSendStringA")));
         status = CreateWindowExW(0, L"STATIC", L"Ready", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24, window, nullptr,
                                  instance, nullptr);
         CreateThread(nullptr, 0, ReactingWatcher, nullptr, 0, nullptr);

@@ -28,8 +28,8 @@ FIELDS = ["section", "row", "build", "unit", "median", "p95", "samples", "floor"
 # What each section measured, printed under its heading.
 SECTIONS = {
     "Start": "5 runs of a fresh program; the floor is the reaction floor, a bare window with a watcher",
-    "Reaction": "the first press of each of the 5 runs, then 30 presses at High with 100 units; "
-                "presses wander over the 50 ms polling period",
+    "Reaction": "the first press of each of the 5 runs, then 30 presses at High with 100 units, "
+                "wandering over the 50 ms polling period; the sound floor also plays the click sound",
     "Pace": "10 cycles each; the floor is the design: interval + 10 ms + 8 ms a unit",
     "Typing": "8 s at High with 100 units, beside the typing floor: the same text and waits, "
               "with nothing else",
@@ -221,9 +221,9 @@ def print_table(rows, win32_ran, win32_note):
     order.sort(key=lambda key: sections.index(key[0]) if key[0] in sections else len(sections))
 
     group = "  median     p95   floor  ratio"
-    print("%-46s %-5s %-31s  %-31s" % ("", "", "64-bit build, wine64".center(31),
+    print("%-48s %-5s %-31s  %-31s" % ("", "", "64-bit build, wine64".center(31),
                                        "32-bit deliverable, qemu-i386".center(31)))
-    print("%-46s %-5s %s  %s  %6s  %s" % ("", "unit", group, group, "32/64", "floor is"))
+    print("%-48s %-5s %s  %s  %6s  %s" % ("", "unit", group, group, "32/64", "floor is"))
     section = None
     for key in order:
         if key[0] != section:
@@ -232,7 +232,7 @@ def print_table(rows, win32_ran, win32_note):
         by_build = figures[key]
         any_row = next(iter(by_build.values()))
         if section == "Machine":
-            print("  %-44s %s" % (key[1], any_row["note"]))
+            print("  %-46s %s" % (key[1], any_row["note"]))
             continue
         digits = 3 if any_row.get("unit") in ("s/min", "ms") and section in ("Idle", "Typing") else 1
         cells = []
@@ -249,14 +249,14 @@ def print_table(rows, win32_ran, win32_note):
             m64, m32 = number(by_build["win64"]["median"]), number(by_build["win32"]["median"])
             if m64 and m32 is not None:
                 ratio = "%.2f" % (m32 / m64)
-        print("  %-44s %-5s %s  %s  %6s  %s" % (key[1], any_row.get("unit", ""), cells[0], cells[1], ratio,
+        print("  %-46s %-5s %s  %s  %6s  %s" % (key[1], any_row.get("unit", ""), cells[0], cells[1], ratio,
                                                any_row.get("floor_is", "")))
         notes = {build: row["note"] for build, row in by_build.items() if row.get("note")}
         if len(set(notes.values())) == 1 and len(notes) == len(by_build):
             notes = {"": next(iter(notes.values()))}
         notes = ["%s: %s" % (build, note) if build else note for build, note in sorted(notes.items())]
         for note in notes:
-            print("  %-44s   (%s)" % ("", note))
+            print("  %-46s   (%s)" % ("", note))
     if not win32_ran:
         print("\nThe 32-bit deliverable was not run: %s" % win32_note)
 

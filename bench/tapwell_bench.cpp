@@ -446,34 +446,45 @@ std::string Units(const std::wstring& text)
 
 // ---------------------------------------------------------------- the measurements
 
+// What is pressed: the program, or one of the two reaction floors, the second of which plays the
+// program's click sound before it types.
+enum Subject { Tapwell, ReactionFloor, SoundFloor };
+
+bool LaunchSubject(Subject subject, Program& program)
+{
+    if (subject == Tapwell)
+        return Launch(L"tapwell.exe", L"", L"TapwellGUI", program);
+    return Launch(L"tapwell-floor.exe", subject == SoundFloor ? L"reaction sound" : L"reaction", L"TapwellFloor",
+                  program);
+}
+
 // A run starts a program, presses F5 once while the click sound's device is cold, pauses, and
-// ends the program as a user would: by YES in its exit popup, or the floor by closing its window.
+// ends the program as a user would: by YES in its exit popup, or a floor by closing its window.
 struct Run {
     double start = -1, unit = -1, running = -1, exit = -1;
 };
 
-Run RunOnce(bool tapwell)
+Run RunOnce(Subject subject)
 {
     Run run;
     Program program;
-    if (tapwell ? !Launch(L"tapwell.exe", L"", L"TapwellGUI", program)
-                : !Launch(L"tapwell-floor.exe", L"reaction", L"TapwellFloor", program)) {
+    if (!LaunchSubject(subject, program)) {
         End(program);
         return run;
     }
     run.start = program.startMs;
     Pump(300);  // the watcher's first poll
-    if (tapwell)
+    if (subject == Tapwell)
         Prepare(program, L"x", 2);
     Clear();
     Focus();
     Pump(Jitter());
-    const HWND status = StatusOf(program, tapwell);
+    const HWND status = StatusOf(program, subject == Tapwell);
     double toLast, toPaused;
     PressStart(status, run.unit, run.running);
     Pump(300);
     PressPause(status, toLast, toPaused);
-    if (tapwell) {
+    if (subject == Tapwell) {
         const ProgramRun asRun = AsRun(program);
         const HWND popup = OpenExitPopup(asRun);
         if (popup) {
@@ -489,36 +500,39 @@ Run RunOnce(bool tapwell)
     return run;
 }
 
-// The program's runs and the floor's alternate, so that a change in the machine's load falls on
-// both.
+// The runs of the program and of the floors alternate, so that a change in the machine's load
+// falls on all three.
 void MeasureRuns()
 {
     std::vector<double> start, unit, running, exit;
-    std::vector<double> floorStart, floorUnit, floorRunning, floorExit;
+    std::vector<double> floorStart, floorUnit, floorRunning, floorExit, soundUnit;
     const auto keep = [](std::vector<double>& samples, double value) {
         if (value >= 0)
             samples.push_back(value);
     };
     for (int i = 0; i < 5; ++i) {
-        const Run program = RunOnce(true);
+        const Run program = RunOnce(Tapwell);
         keep(start, program.start);
         keep(unit, program.unit);
         keep(running, program.running);
         keep(exit, program.exit);
-        const Run floor = RunOnce(false);
+        const Run floor = RunOnce(ReactionFloor);
         keep(floorStart, floor.start);
         keep(floorUnit, floor.unit);
         keep(floorRunning, floor.running);
         keep(floorExit, floor.exit);
+        keep(soundUnit, RunOnce(SoundFloor).unit);
     }
     const char* why = start.empty() ? notStarted : "not seen within 10 s";
     Row("Start", "process created to window shown", "ms", start, MedianOr(floorStart, -1),
         "reaction floor: its window shown", start.empty() ? why : "");
     Row("Start", "popup gone after YES to process ended", "ms", exit, MedianOr(floorExit, -1),
         "reaction floor: WM_CLOSE to ended", exit.empty() ? why : "");
-    Row("Reaction", "F5 to first unit, first press of a run", "ms", unit, MedianOr(floorUnit, -1),
+    Row("Reaction", "F5 to first unit, first press", "ms", unit, MedianOr(floorUnit, -1),
         "reaction floor: first press", unit.empty() ? why : "");
-    Row("Reaction", "F5 to Running shown, first press of a run", "ms", running, MedianOr(floorRunning, -1),
+    Row("Reaction", "F5 to first unit, first press (sound floor)", "ms", unit, MedianOr(soundUnit, -1),
+        "sound floor: first press", unit.empty() ? why : "");
+    Row("Reaction", "F5 to Running, first press", "ms", running, MedianOr(floorRunning, -1),
         "reaction floor: first press", running.empty() ? why : "");
 }
 
@@ -551,39 +565,40 @@ Reactions PressRepeatedly(const Program& program, bool tapwell, int presses)
     return reactions;
 }
 
-// Both poll F5 whichever window is in front, so the floor is pressed only once the program has
-// ended.
-Reactions PressProgram(const Program& tapwell)
+// The program and the floors all poll F5 whichever window is in front, so the floors are pressed
+// only once the program has ended.
+Reactions Press(Subject subject, const Program& tapwell)
 {
-    if (!tapwell.window)
-        return Reactions();
-    Prepare(tapwell, texts[2], 2);
-    return PressRepeatedly(tapwell, true, 30);
-}
-
-Reactions PressFloor()
-{
-    Reactions floor;
-    Program reacting;
-    if (Launch(L"tapwell-floor.exe", L"reaction", L"TapwellFloor", reacting)) {
-        Pump(300);
-        floor = PressRepeatedly(reacting, false, 30);
+    const int presses = 30;
+    if (subject == Tapwell) {
+        if (!tapwell.window)
+            return Reactions();
+        Prepare(tapwell, texts[2], 2);
+        return PressRepeatedly(tapwell, true, presses);
     }
-    End(reacting);
-    return floor;
+    Reactions reactions;
+    Program floor;
+    if (LaunchSubject(subject, floor)) {
+        Pump(300);
+        reactions = PressRepeatedly(floor, false, presses);
+    }
+    End(floor);
+    return reactions;
 }
 
-void ReactionRows(const Reactions& program, const Reactions& floor, bool started)
+void ReactionRows(const Reactions& program, const Reactions& floor, const Reactions& sound, bool started)
 {
     const std::string what = ", later presses";
     const char* unseen = started ? "not seen within 10 s" : notStarted;
     Row("Reaction", "F5 to first unit" + what, "ms", program.unit, MedianOr(floor.unit, -1), "reaction floor",
         program.unit.empty() ? unseen : "");
-    Row("Reaction", "F5 to Running shown" + what, "ms", program.running, MedianOr(floor.running, -1),
+    Row("Reaction", "F5 to first unit" + what + " (sound floor)", "ms", program.unit, MedianOr(sound.unit, -1),
+        "sound floor", program.unit.empty() ? unseen : "");
+    Row("Reaction", "F5 to Running" + what, "ms", program.running, MedianOr(floor.running, -1),
         "reaction floor", program.running.empty() ? unseen : "");
     Row("Reaction", "F4 to last unit" + what, "ms", program.lastUnit, MedianOr(floor.paused, -1),
         "reaction floor: F4 to Paused", program.lastUnit.empty() ? unseen : "");
-    Row("Reaction", "F4 to Paused shown" + what, "ms", program.paused, MedianOr(floor.paused, -1),
+    Row("Reaction", "F4 to Paused" + what, "ms", program.paused, MedianOr(floor.paused, -1),
         "reaction floor", program.paused.empty() ? unseen : "");
 }
 
@@ -883,14 +898,15 @@ int main(int argc, char** argv)
     const bool started = tapwell.window != nullptr;
     Pump(300);
     Stage("presses of F5 and F4");
-    const Reactions program = PressProgram(tapwell);
+    const Reactions program = Press(Tapwell, tapwell);
     Stage("pace");
     MeasurePace(tapwell);
     Stage("cost of typing");
     MeasureTypingCost(tapwell);
     End(tapwell);
-    Stage("presses of F5 and F4 for the reaction floor");
-    ReactionRows(program, PressFloor(), started);
+    Stage("presses of F5 and F4 for the floors");
+    const Reactions floor = Press(ReactionFloor, tapwell);
+    ReactionRows(program, floor, Press(SoundFloor, tapwell), started);
     Stage("idle");
     MeasureIdle();
     if (options.peer) {
