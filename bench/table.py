@@ -217,8 +217,6 @@ def print_table(rows, win32_ran, win32_note):
             figures[key] = {}
             order.append(key)
         figures[key][row.get("build") or "win64"] = row
-    sections = list(SECTIONS)
-    order.sort(key=lambda key: sections.index(key[0]) if key[0] in sections else len(sections))
 
     group = "  median     p95   floor  ratio"
     print("%-48s %-5s %-31s  %-31s" % ("", "", "64-bit build, wine64".center(31),
@@ -258,7 +256,7 @@ def print_table(rows, win32_ran, win32_note):
         for note in notes:
             print("  %-46s   (%s)" % ("", note))
     if not win32_ran:
-        print("\nThe 32-bit deliverable was not run: %s" % win32_note)
+        print("\n32-bit deliverable: %s" % win32_note)
 
 
 def main():
@@ -270,6 +268,8 @@ def main():
     rows = read_runs(root)
     win32_ran = any(row["build"] == "win32" for row in rows)
     rows += size_rows(root) + machine_rows(win32_note)
+    sections = list(SECTIONS)
+    rows.sort(key=lambda row: sections.index(row["section"]) if row["section"] in sections else len(sections))
     print_table(rows, win32_ran, win32_note)
     with open(out, "w", newline="", encoding="utf-8") as handle:
         writer = csv.DictWriter(handle, FIELDS, extrasaction="ignore")

@@ -608,9 +608,10 @@ void MeasurePace(const Program& tapwell)
 {
     const int cycles = 10;
     const HWND status = StatusOf(tapwell, true);
-    std::vector<double> unitGaps;
+    std::vector<double> perUnit;
     for (const Speed& speed : speeds)
         for (const std::wstring& text : texts) {
+            const bool longest = &text == &texts[2];
             const double design = speed.intervalMs + 10 + 8.0 * static_cast<double>(text.size());
             Clear();
             if (tapwell.window) {
@@ -630,8 +631,8 @@ void MeasurePace(const Program& tapwell)
                     continue;
                 if (lastEnter >= 0 && periods.size() < cycles) {
                     periods.push_back(arrivals[i].ms - lastEnter);
-                    if (text.size() > 10 && i - lineStart == text.size())
-                        unitGaps.push_back((arrivals[i - 1].ms - arrivals[lineStart].ms) /
+                    if (longest && i - lineStart == text.size())
+                        perUnit.push_back((arrivals[i - 1].ms - arrivals[lineStart].ms) /
                                            static_cast<double>(text.size() - 1));
                 }
                 lastEnter = arrivals[i].ms;
@@ -643,8 +644,8 @@ void MeasurePace(const Program& tapwell)
                 : periods.size() < cycles ? "fewer cycles than asked arrived within the time allowed"
                                           : "");
         }
-    Row("Pace", "a unit, lines of " + Units(texts[2]), "ms", unitGaps, 8, "design: 8 ms a unit",
-        unitGaps.empty() ? notStarted : "");
+    Row("Pace", "a unit, lines of " + Units(texts[2]), "ms", perUnit, 8, "design: 8 ms a unit",
+        !tapwell.window ? notStarted : perUnit.empty() ? "no whole line arrived" : "");
 }
 
 // CPU for each unit typed at High, and the private bytes after typing, beside a floor that types
