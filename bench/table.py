@@ -30,6 +30,8 @@ SECTIONS = {
     "Start": "5 runs of a fresh program; the floor is the reaction floor, a bare window with a watcher",
     "Reaction": "the first press of each of the 5 runs, then 30 presses at High with 100 units, "
                 "wandering over the 50 ms polling period; the sound floor also plays the click sound",
+    "Sound file": "the program started in a folder without button.mp3, beside the same with it: 5 runs "
+                  "and 30 later presses each, in the same run",
     "Pace": "10 cycles each; the floor is the design: interval + 10 ms + 8 ms a unit",
     "Typing": "8 s at High with 100 units, beside the typing floor: the same text and waits, "
               "with nothing else",
@@ -177,6 +179,12 @@ def command_output(command):
         return ""
 
 
+def cores():
+    """The cores the bench ran on: all of the machine's, or those that taskset left it."""
+    usable, total = len(os.sched_getaffinity(0)), os.cpu_count()
+    return "%d" % total if usable == total else "%d of %d" % (usable, total)
+
+
 def machine_rows(win32_note):
     model = ""
     with open("/proc/cpuinfo") as handle:
@@ -190,7 +198,7 @@ def machine_rows(win32_note):
             if line.startswith("MemTotal"):
                 memory = "%.1f GiB" % (int(line.split()[1]) / 1024 / 1024)
     facts = [
-        ("cores", "%d (%s), %s of memory" % (os.cpu_count(), model, memory)),
+        ("cores", "%s (%s), %s of memory" % (cores(), model, memory)),
         ("load average at the end", "%.2f %.2f %.2f (1, 5, 15 min)" % os.getloadavg()),
         ("system", "%s, kernel %s" % (command_output(["sh", "-c", ". /etc/os-release; echo $PRETTY_NAME"]),
                                       platform.release())),

@@ -1,10 +1,11 @@
 // Measures the real program under Wine beside its floors, in one run on one display and prefix,
 // and writes one CSV row per figure; tools/bench runs it once per build and prints the table.
-//   tapwell-bench.exe --build NAME --csv FILE [--programs FOLDER] [--peer XDOTOOL|none]
-// FOLDER holds tapwell.exe, tapwell-floor.exe and button.mp3 (a Windows path; the folder that
-// TAPWELL_DIR names unless given); XDOTOOL is the Windows path of the Unix xdotool, which types
-// the same texts as a peer, and none says that it is absent.
+//   tapwell-bench.exe --build NAME --csv FILE [--peer XDOTOOL|none]
+// The folder that TAPWELL_DIR names holds tapwell.exe, tapwell-floor.exe and button.mp3; XDOTOOL
+// is the Windows path of the Unix xdotool, which types the same texts as a peer, and none says
+// that it is absent.
 #include "bench.h"
+#include "soak_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +88,6 @@ double Median(std::vector<double> samples)
 
 struct Options {
     std::string build = "win64";
-    std::wstring programs;
     std::wstring csv;
     bool peer = false;  // only one build's run measures the peer, which does not depend on it
     std::wstring xdotool;
@@ -231,17 +231,13 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter)
     return TRUE;
 }
 
-// Starts one of the programs of the build folder in that folder, where the click sound lies, and
-// waits for its window when it has one.
-bool Launch(const wchar_t* exe, const std::wstring& arguments, const wchar_t* className, Program& program)
+// Starts one of the programs of the build folder, in that folder where the click sound lies
+// unless told otherwise, and waits for its window when it has one.
+bool Launch(const wchar_t* exe, const std::wstring& arguments, const wchar_t* className, Program& program,
+            const std::wstring& workingDir = L"")
 {
-    const std::wstring path = options.programs + L"\\" + exe;
-    std::wstring commandLine = L"\"" + path + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
     const double start = NowMs();
-    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, options.programs.c_str(),
-                        &startup, &program.process))
+    if (!StartBuildProgram(exe, arguments, workingDir, program.process))
         return false;
     if (className) {
         WindowSearch search = {program.process.dwProcessId, className, nullptr};
@@ -271,8 +267,7 @@ void End(Program& program)
         TerminateProcess(program.process.hProcess, 1);
         WaitForSingleObject(program.process.hProcess, 10000);
     }
-    CloseHandle(program.process.hProcess);
-    CloseHandle(program.process.hThread);
+    ForgetProgram(program.process);
     claimedPids.erase(std::remove(claimedPids.begin(), claimedPids.end(), program.unixPid), claimedPids.end());
     program = Program();
 }
@@ -446,14 +441,21 @@ std::string Units(const std::wstring& text)
 
 // ---------------------------------------------------------------- the measurements
 
-// What is pressed: the program, or one of the two reaction floors, the second of which plays the
-// program's click sound before it types.
-enum Subject { Tapwell, ReactionFloor, SoundFloor };
+// What is pressed: the program, started where its click sound lies or in a folder without it, or
+// one of the two reaction floors, the second of which plays the program's click sound before it
+// types.
+enum Subject { Tapwell, TapwellWithoutSound, ReactionFloor, SoundFloor };
+
+bool IsTapwell(Subject subject)
+{
+    return subject == Tapwell || subject == TapwellWithoutSound;
+}
 
 bool LaunchSubject(Subject subject, Program& program)
 {
-    if (subject == Tapwell)
-        return Launch(L"tapwell.exe", L"", L"TapwellGUI", program);
+    if (IsTapwell(subject))
+        return Launch(L"tapwell.exe", L"", L"TapwellGUI", program,
+                      SoundFolder(subject == Tapwell ? SoundPresent : SoundMissing));
     return Launch(L"tapwell-floor.exe", subject == SoundFloor ? L"reaction sound" : L"reaction", L"TapwellFloor",
                   program);
 }
@@ -474,17 +476,17 @@ Run RunOnce(Subject subject)
     }
     run.start = program.startMs;
     Pump(300);  // the watcher's first poll
-    if (subject == Tapwell)
+    if (IsTapwell(subject))
         Prepare(program, L"x", 2);
     Clear();
     Focus();
     Pump(Jitter());
-    const HWND status = StatusOf(program, subject == Tapwell);
+    const HWND status = StatusOf(program, IsTapwell(subject));
     double toLast, toPaused;
     PressStart(status, run.unit, run.running);
     Pump(300);
     PressPause(status, toLast, toPaused);
-    if (subject == Tapwell) {
+    if (IsTapwell(subject)) {
         const ProgramRun asRun = AsRun(program);
         const HWND popup = OpenExitPopup(asRun);
         if (popup) {
@@ -500,11 +502,23 @@ Run RunOnce(Subject subject)
     return run;
 }
 
-// The runs of the program and of the floors alternate, so that a change in the machine's load
-// falls on all three.
+// F5 to the first unit with button.mp3 in the working folder and without it, measured in the same
+// run: without the file the open of the click sound fails at once, so the start must be no slower.
+void SoundFileRows(const char* presses, const std::vector<double>& present, double floor,
+                   const std::vector<double>& missing, const char* whyMissing)
+{
+    const std::string label = std::string("F5 to first unit, ") + presses + ", button.mp3 ";
+    Row("Sound file", label + "present", "ms", present, floor, "reaction floor",
+        present.empty() ? "not seen within 10 s" : "");
+    Row("Sound file", label + "missing", "ms", missing, MedianOr(present, -1), "button.mp3 present",
+        missing.empty() ? whyMissing : "");
+}
+
+// The runs of the program, with its click sound and without, and of the floors alternate, so that
+// a change in the machine's load falls on all four.
 void MeasureRuns()
 {
-    std::vector<double> start, unit, running, exit;
+    std::vector<double> start, unit, running, exit, withoutSoundUnit;
     std::vector<double> floorStart, floorUnit, floorRunning, floorExit, soundUnit;
     const auto keep = [](std::vector<double>& samples, double value) {
         if (value >= 0)
@@ -522,6 +536,7 @@ void MeasureRuns()
         keep(floorRunning, floor.running);
         keep(floorExit, floor.exit);
         keep(soundUnit, RunOnce(SoundFloor).unit);
+        keep(withoutSoundUnit, RunOnce(TapwellWithoutSound).unit);
     }
     const char* why = start.empty() ? notStarted : "not seen within 10 s";
     Row("Start", "process created to window shown", "ms", start, MedianOr(floorStart, -1),
@@ -534,9 +549,11 @@ void MeasureRuns()
         "sound floor: first press", unit.empty() ? why : "");
     Row("Reaction", "F5 to Running, first press", "ms", running, MedianOr(floorRunning, -1),
         "reaction floor: first press", running.empty() ? why : "");
+    SoundFileRows("first press", unit, MedianOr(floorUnit, -1), withoutSoundUnit, why);
 }
 
 struct Reactions {
+    bool started = false;
     std::vector<double> unit, running, lastUnit, paused;
 };
 
@@ -565,31 +582,29 @@ Reactions PressRepeatedly(const Program& program, bool tapwell, int presses)
     return reactions;
 }
 
-// The program and the floors all poll F5 whichever window is in front, so the floors are pressed
-// only once the program has ended.
-Reactions Press(Subject subject, const Program& tapwell)
+// The program and the floors all poll F5 whichever window is in front, so each is pressed alone,
+// in a process of its own.
+Reactions Press(Subject subject)
 {
     const int presses = 30;
-    if (subject == Tapwell) {
-        if (!tapwell.window)
-            return Reactions();
-        Prepare(tapwell, texts[2], 2);
-        return PressRepeatedly(tapwell, true, presses);
-    }
     Reactions reactions;
-    Program floor;
-    if (LaunchSubject(subject, floor)) {
+    Program program;
+    if (LaunchSubject(subject, program)) {
         Pump(300);
-        reactions = PressRepeatedly(floor, false, presses);
+        if (IsTapwell(subject))
+            Prepare(program, texts[2], 2);
+        reactions = PressRepeatedly(program, IsTapwell(subject), presses);
+        reactions.started = true;
     }
-    End(floor);
+    End(program);
     return reactions;
 }
 
-void ReactionRows(const Reactions& program, const Reactions& floor, const Reactions& sound, bool started)
+void ReactionRows(const Reactions& program, const Reactions& withoutSound, const Reactions& floor,
+                  const Reactions& sound)
 {
     const std::string what = ", later presses";
-    const char* unseen = started ? "not seen within 10 s" : notStarted;
+    const char* unseen = program.started ? "not seen within 10 s" : notStarted;
     Row("Reaction", "F5 to first unit" + what, "ms", program.unit, MedianOr(floor.unit, -1), "reaction floor",
         program.unit.empty() ? unseen : "");
     Row("Reaction", "F5 to first unit" + what + " (sound floor)", "ms", program.unit, MedianOr(sound.unit, -1),
@@ -600,6 +615,8 @@ void ReactionRows(const Reactions& program, const Reactions& floor, const Reacti
         "reaction floor: F4 to Paused", program.lastUnit.empty() ? unseen : "");
     Row("Reaction", "F4 to Paused" + what, "ms", program.paused, MedianOr(floor.paused, -1),
         "reaction floor", program.paused.empty() ? unseen : "");
+    SoundFileRows("later presses", program.unit, MedianOr(floor.unit, -1), withoutSound.unit,
+                  withoutSound.started ? "not seen within 10 s" : notStarted);
 }
 
 // Enter to Enter over at least ten cycles of each text at each speed, and the time a unit takes
@@ -856,8 +873,6 @@ bool ReadOptions(int argc, char** argv)
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--build")
             options.build = value;
-        else if (name == "--programs")
-            options.programs = Wide(value.c_str());
         else if (name == "--csv")
             options.csv = Wide(value.c_str());
         else if (name == "--peer")
@@ -866,12 +881,7 @@ bool ReadOptions(int argc, char** argv)
             return false;
         options.peer = options.peer || name == "--peer";
     }
-    if (options.programs.empty()) {
-        wchar_t folder[MAX_PATH] = L"";
-        GetEnvironmentVariableW(L"TAPWELL_DIR", folder, MAX_PATH);
-        options.programs = folder;
-    }
-    return !options.programs.empty() && !options.csv.empty();
+    return !options.csv.empty();
 }
 
 }  // namespace
@@ -879,7 +889,7 @@ bool ReadOptions(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (!ReadOptions(argc, argv)) {
-        std::fprintf(stderr, "usage: tapwell-bench --build NAME --csv FILE [--programs FOLDER] [--peer XDOTOOL|none]\n");
+        std::fprintf(stderr, "usage: tapwell-bench --build NAME --csv FILE [--peer XDOTOOL|none]\n");
         return 2;
     }
     csv = _wfopen(options.csv.c_str(), L"w");
@@ -893,21 +903,22 @@ int main(int argc, char** argv)
 
     Stage("runs of a fresh program");
     MeasureRuns();
+    Stage("presses of F5 and F4");
+    const Reactions program = Press(Tapwell);
+    Stage("presses of F5 and F4 without button.mp3");
+    const Reactions withoutSound = Press(TapwellWithoutSound);
     Program tapwell;
     if (!Launch(L"tapwell.exe", L"", L"TapwellGUI", tapwell))
         End(tapwell);
-    const bool started = tapwell.window != nullptr;
     Pump(300);
-    Stage("presses of F5 and F4");
-    const Reactions program = Press(Tapwell, tapwell);
     Stage("pace");
     MeasurePace(tapwell);
     Stage("cost of typing");
     MeasureTypingCost(tapwell);
     End(tapwell);
     Stage("presses of F5 and F4 for the floors");
-    const Reactions floor = Press(ReactionFloor, tapwell);
-    ReactionRows(program, floor, Press(SoundFloor, tapwell), started);
+    const Reactions floor = Press(ReactionFloor);
+    ReactionRows(program, withoutSound, floor, Press(SoundFloor));
     Stage("idle");
     MeasureIdle();
     if (options.peer) {

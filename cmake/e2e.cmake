@@ -71,7 +71,7 @@ add_e2e_suite(SoakSending LABELS soak)
 add_e2e_suite(SoakPopups --trace gdi LABELS soak)
 
 # Benchmarks print figures and assert nothing; tools/bench runs them.
-add_executable(tapwell-bench bench/tapwell_bench.cpp tests/e2e/bench.cpp)
+add_executable(tapwell-bench bench/tapwell_bench.cpp tests/e2e/bench.cpp tests/e2e/soak_support.cpp)
 target_include_directories(tapwell-bench PRIVATE tests/e2e)
 target_compile_definitions(tapwell-bench PRIVATE UNICODE _UNICODE)
 target_link_options(tapwell-bench PRIVATE -static)
