@@ -30,10 +30,10 @@ SECTIONS = {
     "Start": "5 runs of a fresh program; the floor is the reaction floor, a bare window with a watcher",
     "Reaction": "the first press of each of the 5 runs, then 30 presses at High with 100 units, "
                 "wandering over the 50 ms polling period; the sound floor also plays the click sound",
-    "Sound file": "the program started in a folder without button.mp3, beside the same with it: 5 runs "
-                  "and 30 later presses each, in the same run",
+    "Sound file": "F5 to the first unit of the program started in a folder without button.mp3, beside "
+                  "the same with it: 5 runs and 30 later presses each, in the same run",
     "Pace": "10 cycles each; the floor is the design: interval + 10 ms + 8 ms a unit",
-    "Typing": "8 s at High with 100 units, beside the typing floor: the same text and waits, "
+    "Typing": "CPU over each of 8 s at High with 100 units, memory after them, beside the typing floor: the same text and waits, "
               "with nothing else",
     "Idle": "30 s in Ready, beside the floors, all started together",
     "Peer": "xdotool types the same texts into the same target, 8 ms between keys, 10 lines each; "
@@ -227,9 +227,9 @@ def print_table(rows, win32_ran, win32_note):
         figures[key][row.get("build") or "win64"] = row
 
     group = "  median     p95   floor  ratio"
-    print("%-48s %-5s %-31s  %-31s" % ("", "", "64-bit build, wine64".center(31),
+    print("%-50s %-5s %-31s  %-31s" % ("", "", "64-bit build, wine64".center(31),
                                        "32-bit deliverable, qemu-i386".center(31)))
-    print("%-48s %-5s %s  %s  %6s  %s" % ("", "unit", group, group, "32/64", "floor is"))
+    print("%-50s %-5s %s  %s  %6s  %s" % ("", "unit", group, group, "32/64", "floor is"))
     section = None
     for key in order:
         if key[0] != section:
@@ -238,7 +238,7 @@ def print_table(rows, win32_ran, win32_note):
         by_build = figures[key]
         any_row = next(iter(by_build.values()))
         if section == "Machine":
-            print("  %-46s %s" % (key[1], any_row["note"]))
+            print("  %-48s %s" % (key[1], any_row["note"]))
             continue
         digits = 3 if any_row.get("unit") in ("s/min", "ms") and section in ("Idle", "Typing") else 1
         cells = []
@@ -255,14 +255,14 @@ def print_table(rows, win32_ran, win32_note):
             m64, m32 = number(by_build["win64"]["median"]), number(by_build["win32"]["median"])
             if m64 and m32 is not None:
                 ratio = "%.2f" % (m32 / m64)
-        print("  %-46s %-5s %s  %s  %6s  %s" % (key[1], any_row.get("unit", ""), cells[0], cells[1], ratio,
+        print("  %-48s %-5s %s  %s  %6s  %s" % (key[1], any_row.get("unit", ""), cells[0], cells[1], ratio,
                                                any_row.get("floor_is", "")))
         notes = {build: row["note"] for build, row in by_build.items() if row.get("note")}
         if len(set(notes.values())) == 1 and len(notes) == len(by_build):
             notes = {"": next(iter(notes.values()))}
         notes = ["%s: %s" % (build, note) if build else note for build, note in sorted(notes.items())]
         for note in notes:
-            print("  %-46s   (%s)" % ("", note))
+            print("  %-48s   (%s)" % ("", note))
     if not win32_ran:
         print("\n32-bit deliverable: %s" % win32_note)
 

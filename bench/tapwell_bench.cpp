@@ -507,10 +507,10 @@ Run RunOnce(Subject subject)
 void SoundFileRows(const char* presses, const std::vector<double>& present, double floor,
                    const std::vector<double>& missing, const char* whyMissing)
 {
-    const std::string label = std::string("F5 to first unit, ") + presses + ", button.mp3 ";
-    Row("Sound file", label + "present", "ms", present, floor, "reaction floor",
+    const std::string label = std::string("F5 to first unit, ") + presses;
+    Row("Sound file", label + ", with button.mp3", "ms", present, floor, "reaction floor",
         present.empty() ? "not seen within 10 s" : "");
-    Row("Sound file", label + "missing", "ms", missing, MedianOr(present, -1), "button.mp3 present",
+    Row("Sound file", label + ", no button.mp3", "ms", missing, MedianOr(present, -1), "with button.mp3",
         missing.empty() ? whyMissing : "");
 }
 
@@ -665,19 +665,21 @@ void MeasurePace(const Program& tapwell)
         !tapwell.window ? notStarted : perUnit.empty() ? "no whole line arrived" : "");
 }
 
-// CPU for each unit typed at High, and the private bytes after typing, beside a floor that types
-// the same text with the same waits and nothing else.
+// CPU for each unit typed at High, over each of eight seconds, and the private bytes after
+// typing, beside a floor that types the same text with the same waits and nothing else.
 void MeasureTypingCost(const Program& tapwell)
 {
-    const double seconds = 8;
+    const int seconds = 8;
     const auto measure = [&](const Program& program, std::vector<double>& perUnit, std::vector<double>& memory) {
         Pump(500);
-        const size_t before = arrivals.size();
-        const double cpu = CpuMs(program);
-        Pump(seconds * 1000, 10);
-        const size_t typed = UnitsSince(before);
-        if (typed > 0)
-            perUnit.push_back(1000 * (CpuMs(program) - cpu) / static_cast<double>(typed));
+        for (int second = 0; second < seconds; ++second) {
+            const size_t before = arrivals.size();
+            const double cpu = CpuMs(program);
+            Pump(1000, 10);
+            const size_t typed = UnitsSince(before);
+            if (typed > 0)
+                perUnit.push_back(1000 * (CpuMs(program) - cpu) / static_cast<double>(typed));
+        }
         memory.push_back(PrivateMiB(program));
     };
 
