@@ -502,8 +502,8 @@ Run RunOnce(Subject subject)
     return run;
 }
 
-// F5 to the first unit with button.mp3 in the working folder and without it, measured in the same
-// run: without the file the open of the click sound fails at once, so the start must be no slower.
+// F5 to the first unit with button.mp3 in the working folder and without it, in the same run, so
+// that a reader sees whether a start without the file is any slower.
 void SoundFileRows(const char* presses, const std::vector<double>& present, double floor,
                    const std::vector<double>& missing, const char* whyMissing)
 {
