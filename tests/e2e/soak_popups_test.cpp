@@ -127,12 +127,15 @@ bool AskAndAnswerNo(const ProgramRun& run, bool running, bool controlsShown)
     return asExpected;
 }
 
-// The 200 closes answered NO, spread over the three states of the click sound's file; the file
-// that is there costs two failing opens a close, on the GUI thread, so it gets the fewest.
+// The 200 closes answered NO, spread over the three states of the click sound's file and both
+// builds; the file that is there costs two failing opens a close, on the GUI thread, so it gets
+// the fewest.
 const struct {
     SoundFile sound;
+    Variant variant;
     int turns;
-} NoRuns[] = {{SoundPresent, 20}, {SoundMissing, 90}, {SoundUnreadable, 90}};
+} NoRuns[] = {{SoundPresent, VariantTapwell, 20}, {SoundMissing, VariantTapwell, 90},
+              {SoundUnreadable, VariantMsg, 90}};
 
 // Closes answered NO, by turns from Ready (after the first, from Paused, which comes back as
 // Ready) and from Running. Wine's count of the program's GDI objects, taken now and then after
@@ -140,7 +143,7 @@ const struct {
 E2E_TEST_P(SoakPopups, ManyClosesAnsweredNo)
 {
     ASSERT_TRUE(TraceAvailable());
-    RunningProgram run(VariantTapwell, SoundFolder(NoRuns[parameter].sound));
+    RunningProgram run(NoRuns[parameter].variant, SoundFolder(NoRuns[parameter].sound));
     ASSERT_TRUE(run.main);
     const int turns = NoRuns[parameter].turns;
     int level = -1;
@@ -168,7 +171,7 @@ E2E_INSTANTIATE(SoakPopups, ManyClosesAnsweredNo, 2, "unreadable");
 // between them, open none; YES still ends the program cleanly.
 E2E_TEST(SoakPopups, CloseStormsOpenOnePopup)
 {
-    RunningProgram run(VariantTapwell, SoundFolder(SoundUnreadable));
+    RunningProgram run(VariantMsg, SoundFolder(SoundUnreadable));
     ASSERT_TRUE(run.main);
     const int storms = 5;
     for (int storm = 0; storm < storms; ++storm) {
@@ -192,11 +195,23 @@ E2E_TEST(SoakPopups, CloseStormsOpenOnePopup)
     EXPECT_EQ(exitCode, 0ul);
 }
 
+// Each try takes the next build and the next state of the sound file, so that over six tries
+// every pair of them comes up.
+Variant TryVariant(int attempt)
+{
+    return attempt % 2 == 0 ? VariantTapwell : VariantMsg;
+}
+
+SoundFile TrySound(int attempt)
+{
+    return static_cast<SoundFile>(attempt % 3);
+}
+
 // A program of the next try, started and asking to exit.
 std::unique_ptr<RunningProgram> AskingProgram(int attempt, const std::wstring& line, HWND& popup)
 {
     std::unique_ptr<RunningProgram> run(
-        new RunningProgram(VariantTapwell, SoundFolder(static_cast<SoundFile>(attempt % 3))));
+        new RunningProgram(TryVariant(attempt), SoundFolder(TrySound(attempt))));
     popup = nullptr;
     if (!run->main)
         return run;
@@ -209,11 +224,13 @@ std::unique_ptr<RunningProgram> AskingProgram(int attempt, const std::wstring& l
 
 std::string TryName(int attempt)
 {
-    return "try " + std::to_string(attempt + 1) + ", " + SoundName(static_cast<SoundFile>(attempt % 3));
+    const char* build = TryVariant(attempt) == VariantTapwell ? "tapwell" : "tapwell-msg";
+    return "try " + std::to_string(attempt + 1) + ", " + build + ", " + SoundName(TrySound(attempt));
 }
 
 // F5 while the popup asks starts a line of 1022 units, eight seconds of typing at the least; YES
-// ends the program all the same, whether the click sound's file is there, missing or unreadable.
+// ends the program all the same, in either build, whether the click sound's file is there,
+// missing or unreadable.
 // Until it ends, the sender types on into whatever window is in front, the target again once the
 // popup has gone; so the line is read as far as it came before YES, and the next try's program,
 // started while the last one waits out its second after YES, presses F5 only once that has ended.
