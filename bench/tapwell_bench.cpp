@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,6 +63,22 @@ double MsUntil(Condition condition, double timeoutMs)
         Pump(0);
     }
     return NowMs() - start;
+}
+
+// Pumps until no unit has arrived for quietMs, or until `enough` units have arrived.
+void WaitUntilQuiet(double quietMs, size_t enough, double timeoutMs)
+{
+    size_t seen = arrivals.size();
+    double quietSince = NowMs();
+    MsUntil(
+        [&] {
+            if (arrivals.size() != seen) {
+                seen = arrivals.size();
+                quietSince = NowMs();
+            }
+            return arrivals.size() >= enough || NowMs() - quietSince > quietMs;
+        },
+        timeoutMs);
 }
 
 // Press times wander over the 50 ms polling period, so that the figures cover every phase.
@@ -387,17 +404,7 @@ void PressPause(HWND status, double& toLastUnit, double& toPaused)
     const double start = NowMs();
     toPaused = MsUntil([&] { return TextOf(status) == L"Paused"; }, 10000);
     ReleaseKey(VK_F4);
-    size_t seen = arrivals.size();
-    double quietSince = NowMs();
-    MsUntil(
-        [&] {
-            if (arrivals.size() != seen) {
-                seen = arrivals.size();
-                quietSince = NowMs();
-            }
-            return NowMs() - quietSince > 150;
-        },
-        20000);
+    WaitUntilQuiet(150, SIZE_MAX, 20000);
     toLastUnit = 0;
     for (size_t i = arrivals.size(); i-- > 0;)
         if (arrivals[i].unit != L'\r') {
@@ -832,17 +839,7 @@ void MeasurePeer()
         StartUnix(xdotool + L" type --delay 16 \"" + Repeated(text + L"\r", lines) + L"\"");
         const size_t keys = (text.size() + 1) * lines;
         MsUntil([] { return !arrivals.empty(); }, 10000);
-        size_t seen = arrivals.size();
-        double quietSince = NowMs();
-        MsUntil(
-            [&] {
-                if (arrivals.size() != seen) {
-                    seen = arrivals.size();
-                    quietSince = NowMs();
-                }
-                return arrivals.size() >= keys || NowMs() - quietSince > 2000;
-            },
-            120000);
+        WaitUntilQuiet(2000, keys, 120000);
         Pump(300);
         std::vector<double> perKey;
         double lastEnter = -1;
