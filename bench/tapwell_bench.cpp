@@ -329,24 +329,13 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 HWND CreateTarget()
 {
-    WNDCLASSW targetClass = {};
-    targetClass.lpfnWndProc = TargetProc;
-    targetClass.hInstance = GetModuleHandleW(nullptr);
-    targetClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    targetClass.lpszClassName = L"TapwellBenchSink";
-    RegisterClassW(&targetClass);
-    return CreateWindowExW(0, L"TapwellBenchSink", L"Target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 720, 100, 290, 300,
-                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    return CreateBenchWindow(L"TapwellBenchSink", TargetProc, L"Target", 720, 100, nullptr);
 }
 
 void Focus()
 {
-    if (GetFocus() != target || GetForegroundWindow() != target) {
-        SetForegroundWindow(target);
-        SetActiveWindow(target);
-        SetFocus(target);
-        Pump(100);
-    }
+    if (GetFocus() != target || GetForegroundWindow() != target)
+        FocusBenchWindow(target, target);
 }
 
 void Clear()

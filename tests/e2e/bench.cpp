@@ -663,6 +663,14 @@ static std::vector<HWND> ExitPopupsOf(const ProgramRun& run)
     return search.found;
 }
 
+PopupParts PartsOf(HWND popup)
+{
+    const std::vector<HWND> children = ChildrenInOrder(popup);
+    if (children.size() != 4)
+        return {};
+    return {children[0], children[1], children[2], children[3]};
+}
+
 HWND FindExitPopup(const ProgramRun& run)
 {
     const std::vector<HWND> popups = ExitPopupsOf(run);

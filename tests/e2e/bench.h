@@ -10,6 +10,14 @@
 
 enum Variant { VariantTapwell, VariantMsg };
 
+// What several suites read of the design: StatusValue's two colours, the rounded buttons' body
+// at rest and held down, and SpeedList's entries by index.
+const COLORREF Red = RGB(255, 60, 60);
+const COLORREF Green = RGB(0, 160, 0);
+const COLORREF ButtonBody = RGB(255, 192, 203);
+const COLORREF PressedBody = RGB(255, 105, 180);
+enum Speed { Low, Medium, High };
+
 struct ProgramRun {
     PROCESS_INFORMATION process = {};
     HWND main = nullptr;
@@ -135,6 +143,11 @@ HWND FindExitPopup(const ProgramRun& run);
 int CountExitPopups(const ProgramRun& run);
 HWND OpenExitPopup(const ProgramRun& run);
 bool ExitPopupGone(const ProgramRun& run);
+// The popup's children in creation order; all null unless it has exactly those four.
+struct PopupParts {
+    HWND speaker, question, yes, no;
+};
+PopupParts PartsOf(HWND popup);
 
 // Leaves a screenshot in the artefacts folder and ends every program still running.
 void EndProgramsAfterATimeout();

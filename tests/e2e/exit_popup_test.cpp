@@ -7,23 +7,9 @@ namespace {
 
 const COLORREF PopupBackground = RGB(240, 248, 255);
 const COLORREF PopupText = RGB(70, 60, 80);
-const COLORREF ButtonBody = RGB(255, 192, 203);
-const COLORREF PressedBody = RGB(255, 105, 180);
 const COLORREF Outline = RGB(200, 100, 150);
 const COLORREF Caption = RGB(255, 255, 255);
 const int PortraitBitmap = 102;
-
-struct PopupParts {
-    HWND speaker, question, yes, no;
-};
-
-PopupParts PartsOf(HWND popup)
-{
-    const std::vector<HWND> children = ChildrenInOrder(popup);
-    if (children.size() != 4)
-        return {};
-    return {children[0], children[1], children[2], children[3]};
-}
 
 RECT WindowRect(HWND window)
 {

@@ -6,8 +6,6 @@
 namespace {
 
 const COLORREF Background = RGB(245, 245, 245);
-const COLORREF Red = RGB(255, 60, 60);
-const COLORREF Green = RGB(0, 160, 0);
 const COLORREF Blue = RGB(0, 80, 160);
 const COLORREF Grey = RGB(128, 128, 128);
 const COLORREF DarkGrey = RGB(50, 50, 50);

@@ -5,10 +5,6 @@
 
 namespace {
 
-const COLORREF Red = RGB(255, 60, 60);
-const COLORREF Green = RGB(0, 160, 0);
-const int Low = 0;
-const int High = 2;
 
 bool Pause(const ProgramRun& run)
 {

@@ -9,27 +9,7 @@
 
 namespace {
 
-const COLORREF Red = RGB(255, 60, 60);
-const COLORREF Green = RGB(0, 160, 0);
-const COLORREF ButtonBody = RGB(255, 192, 203);
-const COLORREF PressedBody = RGB(255, 105, 180);
 const DWORD Generous = 10000;
-const int High = 2;
-
-struct PopupButtons {
-    HWND yes = nullptr, no = nullptr;
-};
-
-PopupButtons ButtonsOf(HWND popup)
-{
-    const std::vector<HWND> children = ChildrenInOrder(popup);
-    PopupButtons buttons;
-    if (children.size() == 4) {
-        buttons.yes = children[2];
-        buttons.no = children[3];
-    }
-    return buttons;
-}
 
 bool Shows(HWND button, COLORREF body)
 {
@@ -44,30 +24,11 @@ HWND AskToExit(const ProgramRun& run)
     PumpUntil(
         [&] {
             popup = FindExitPopup(run);
-            const HWND no = popup ? ButtonsOf(popup).no : nullptr;
+            const HWND no = popup ? PartsOf(popup).no : nullptr;
             return no && Shows(no, ButtonBody);
         },
         Generous);
     return popup;
-}
-
-// What MainWindow shows of the state: StatusValue's text and colour (green while `running` is
-// set, red otherwise), and whether InputBox and SpeedList are shown, as in "Ready, red, shown".
-std::wstring ShownState(const ProgramRun& run)
-{
-    const MainControls controls = MainControlsOf(run);
-    const Capture status = CaptureScreen(ScreenRectOf(controls.status));
-    const int green = status.Count(Green);
-    const int red = status.Count(Red);
-    const bool inputShown = IsWindowVisible(controls.input) != FALSE;
-    const bool speedShown = IsWindowVisible(controls.speed) != FALSE;
-    return TextOf(controls.status) + (green > 10 && red == 0 ? L", green" : red > 10 && green == 0 ? L", red" : L", ?") +
-           (inputShown != speedShown ? L", half shown" : inputShown ? L", shown" : L", hidden");
-}
-
-std::wstring State(const wchar_t* status, bool running, bool controlsShown)
-{
-    return std::wstring(status) + (running ? L", green" : L", red") + (controlsShown ? L", shown" : L", hidden");
 }
 
 // Real mouse input as the bench's, without its fixed pauses: what follows is polled for. The move
@@ -114,7 +75,7 @@ bool AskAndAnswerNo(const ProgramRun& run, bool running, bool controlsShown)
     asExpected &= EXPECT_EQ(TextOf(status), L"Paused");
     asExpected &= EXPECT_EQ(IsWindowVisible(MainControlsOf(run).input) != FALSE, controlsShown);
 
-    const HWND no = ButtonsOf(popup).no;
+    const HWND no = PartsOf(popup).no;
     PressMouseOn(no);
     const bool pressedShown = PumpUntil([&] { return Shows(no, PressedBody); }, Generous);
     SendMouse(MOUSEEVENTF_LEFTUP);
@@ -189,7 +150,7 @@ E2E_TEST(SoakPopups, CloseStormsOpenOnePopup)
     const HWND popup = AskToExit(run);
     ASSERT_TRUE(popup);
     EXPECT_EQ(CountExitPopups(run), 1);
-    ClickAt(CentreOnScreen(ButtonsOf(popup).yes));
+    ClickAt(CentreOnScreen(PartsOf(popup).yes));
     DWORD exitCode = STILL_ACTIVE;
     EXPECT_TRUE(WaitForExit(run, Generous, exitCode));
     EXPECT_EQ(exitCode, 0ul);
@@ -262,7 +223,7 @@ E2E_TEST(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
         const std::wstring typed = UnfinishedLine(target);
         EXPECT_EQ(typed, line.substr(0, typed.size()));
         EXPECT_EQ(CountExitPopups(*run), 1);
-        ClickAt(CentreOnScreen(ButtonsOf(popup).yes));
+        ClickAt(CentreOnScreen(PartsOf(popup).yes));
         ending = std::move(run);
         if (attempt + 1 < attempts)
             run = AskingProgram(attempt + 1, line, popup);

@@ -8,9 +8,6 @@
 
 namespace {
 
-const COLORREF Red = RGB(255, 60, 60);
-const COLORREF Green = RGB(0, 160, 0);
-const int High = 2;
 const size_t LineUnits = 1022;
 
 // 1022 units that mix ASCII, Latin-1, CJK, characters outside the Basic Multilingual Plane and
@@ -50,15 +47,8 @@ bool IsInOrderWithin(const std::wstring& part, const std::wstring& text)
 // "Running" in green with InputBox and SpeedList hidden, or "Paused" in red with them shown.
 bool ShowsState(const ProgramRun& run, bool running)
 {
-    const MainControls controls = MainControlsOf(run);
-    return PumpUntil(
-        [&] {
-            const Capture status = CaptureScreen(ScreenRectOf(controls.status));
-            return TextOf(controls.status) == (running ? L"Running" : L"Paused") &&
-                   status.Count(running ? Green : Red) > 10 && status.Count(running ? Red : Green) == 0 &&
-                   IsWindowVisible(controls.input) == !running && IsWindowVisible(controls.speed) == !running;
-        },
-        10000);
+    const std::wstring expected = State(running ? L"Running" : L"Paused", running, !running);
+    return PumpUntil([&] { return ShownState(run) == expected; }, 10000);
 }
 
 // Lets the sender run until the target has `lines` more whole lines, then pauses.

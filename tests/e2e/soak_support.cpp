@@ -102,6 +102,23 @@ const char* SoundName(SoundFile sound)
                                                                                    : "button.mp3 present";
 }
 
+std::wstring ShownState(const ProgramRun& run)
+{
+    const MainControls controls = MainControlsOf(run);
+    const Capture status = CaptureScreen(ScreenRectOf(controls.status));
+    const int green = status.Count(Green);
+    const int red = status.Count(Red);
+    const bool inputShown = IsWindowVisible(controls.input) != FALSE;
+    const bool speedShown = IsWindowVisible(controls.speed) != FALSE;
+    return TextOf(controls.status) + (green > 10 && red == 0 ? L", green" : red > 10 && green == 0 ? L", red" : L", ?") +
+           (inputShown != speedShown ? L", half shown" : inputShown ? L", shown" : L", hidden");
+}
+
+std::wstring State(const wchar_t* status, bool running, bool controlsShown)
+{
+    return std::wstring(status) + (running ? L", green" : L", red") + (controlsShown ? L", shown" : L", hidden");
+}
+
 bool PressUntilAnswered(const ProgramRun& run, WORD virtualKey)
 {
     const wchar_t* status = virtualKey == VK_F5 ? L"Running" : L"Paused";

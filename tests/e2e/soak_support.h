@@ -51,5 +51,11 @@ bool HoldKeyUntil(WORD virtualKey, Condition condition)
     return held;
 }
 
+// What MainWindow shows of the state: StatusValue's text and colour (green while `running` is
+// set, red otherwise), and whether InputBox and SpeedList are shown, as in "Ready, red, shown";
+// State spells out the same for what a check expects.
+std::wstring ShownState(const ProgramRun& run);
+std::wstring State(const wchar_t* status, bool running, bool controlsShown);
+
 // F5 or F4 held until the watcher has answered: StatusValue reads "Running" or "Paused".
 bool PressUntilAnswered(const ProgramRun& run, WORD virtualKey);
