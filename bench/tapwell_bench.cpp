@@ -4,9 +4,6 @@
 // The folder that TAPWELL_DIR names holds tapwell.exe, tapwell-floor.exe and button.mp3; XDOTOOL
 // is the Windows path of the Unix xdotool, which types the same texts as a peer, and none says
 // that it is absent.
-#include "bench.h"
-#include "soak_support.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +11,12 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "driver/input.h"
+#include "driver/programs.h"
+#include "driver/remote_windows.h"
+#include "driver/tapwell.h"
+#include "driver/targets.h"
 
 namespace {
 
@@ -329,13 +332,13 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 HWND CreateTarget()
 {
-    return CreateBenchWindow(L"TapwellBenchSink", TargetProc, L"Target", 720, 100, nullptr);
+    return CreateDriverWindow(L"TapwellBenchSink", TargetProc, L"Target", 720, 100, nullptr);
 }
 
 void Focus()
 {
     if (GetFocus() != target || GetForegroundWindow() != target)
-        FocusBenchWindow(target, target);
+        FocusDriverWindow(target, target);
 }
 
 void Clear()

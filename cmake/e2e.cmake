@@ -1,23 +1,17 @@
-# End-to-end tests: a Win32 driver, built here, runs the programs under Wine on a private Xvfb
-# display and a private Wine prefix that a wine_session fixture sets up and takes down.
-add_executable(tapwell-e2e
-    tests/e2e/check.cpp
-    tests/e2e/timeout_hook.cpp
-    tests/e2e/bench.cpp
-    tests/e2e/main_window_test.cpp
-    tests/e2e/sending_test.cpp
-    tests/e2e/click_sound_test.cpp
-    tests/e2e/shutdown_test.cpp
-    tests/e2e/tips_panel_test.cpp
-    tests/e2e/exit_popup_test.cpp
-    tests/e2e/startup_test.cpp
-    tests/e2e/soak_support.cpp
-    tests/e2e/soak_sending_test.cpp
-    tests/e2e/soak_popups_test.cpp)
-target_compile_definitions(tapwell-e2e PRIVATE UNICODE _UNICODE)
-target_link_options(tapwell-e2e PRIVATE -static)
-target_link_libraries(tapwell-e2e PRIVATE gdi32 user32)
-add_dependencies(tapwell-e2e tapwell tapwell-msg refused-start refuse-main-window)
+# End-to-end tests: the drivers of tests/e2e, built as a project of their own with the posix
+# MinGW, run the programs under Wine on a private Xvfb display and a private Wine prefix that a
+# wine_session fixture sets up and takes down.
+include(ExternalProject)
+set(DRIVERS ${CMAKE_BINARY_DIR}/drivers)
+ExternalProject_Add(drivers
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests/e2e
+    BINARY_DIR ${DRIVERS}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-x86_64-posix.cmake
+               -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${DRIVERS}/tapwell-e2e.exe ${DRIVERS}/tapwell-bench.exe)
+add_dependencies(drivers tapwell tapwell-msg refused-start refuse-main-window)
 
 # Every suite runs twice: against the 64-bit build here under the system's wine64, and against
 # the 32-bit deliverables of the win32 preset under the private 32-bit Wine of tools/wine32. The
@@ -51,7 +45,7 @@ function(add_e2e_suite suite)
         set(labels e2e win${arch} ${E2E_LABELS})
         add_test(NAME e2e${arch}.${suite}
                  COMMAND ${WINE_SESSION} run ${E2E_SESSION_${arch}} ${E2E_UNPARSED_ARGUMENTS}
-                         $<TARGET_FILE:tapwell-e2e> ${suite})
+                         ${DRIVERS}/tapwell-e2e.exe --gtest_filter=${suite}.*)
         set_tests_properties(e2e${arch}.${suite} PROPERTIES
             FIXTURES_REQUIRED wine_session${arch} RESOURCE_LOCK wine_display${arch}
             TIMEOUT ${E2E_TIMEOUT} LABELS "${labels}")
@@ -69,11 +63,3 @@ add_e2e_suite(RoundButton --trace mci)
 add_e2e_suite(PopupGdi --trace gdi)
 add_e2e_suite(SoakSending LABELS soak)
 add_e2e_suite(SoakPopups --trace gdi LABELS soak)
-
-# Benchmarks print figures and assert nothing; tools/bench runs them.
-add_executable(tapwell-bench bench/tapwell_bench.cpp tests/e2e/bench.cpp tests/e2e/soak_support.cpp)
-target_include_directories(tapwell-bench PRIVATE tests/e2e)
-target_compile_definitions(tapwell-bench PRIVATE UNICODE _UNICODE)
-target_link_options(tapwell-bench PRIVATE -static)
-target_link_libraries(tapwell-bench PRIVATE gdi32 user32)
-add_dependencies(tapwell-bench tapwell tapwell-msg)

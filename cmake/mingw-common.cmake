@@ -1,6 +1,7 @@
-# Shared part of the MinGW toolchain files; TAPWELL_MINGW_PREFIX names the target triplet.
-set(CMAKE_C_COMPILER ${TAPWELL_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${TAPWELL_MINGW_PREFIX}-g++)
+# Shared part of the MinGW toolchain files; TAPWELL_MINGW_PREFIX names the target triplet, and
+# TAPWELL_MINGW_THREADS, when set, picks a thread model's variant of the compilers (-posix).
+set(CMAKE_C_COMPILER ${TAPWELL_MINGW_PREFIX}-gcc${TAPWELL_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER ${TAPWELL_MINGW_PREFIX}-g++${TAPWELL_MINGW_THREADS})
 set(CMAKE_RC_COMPILER ${TAPWELL_MINGW_PREFIX}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${TAPWELL_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -33,12 +33,12 @@ set_source_files_properties(res/tapwell.rc PROPERTIES OBJECT_DEPENDS
 
 # Test fixtures, built for each architecture because a hook library is loaded only into processes
 # of its own kind: a start of the program whose main window cannot be created.
-add_library(refuse-main-window SHARED tests/e2e/refuse_main_window.cpp)
+add_library(refuse-main-window SHARED tests/e2e/fixtures/refuse_main_window.cpp)
 set_target_properties(refuse-main-window PROPERTIES PREFIX "")
 # --kill-at: the 32-bit build would export the hook as RefuseMainWindow@12, a name
 # refused-start does not ask for.
 target_link_options(refuse-main-window PRIVATE -static -Wl,--kill-at)
-add_executable(refused-start tests/e2e/refused_start.cpp)
+add_executable(refused-start tests/e2e/fixtures/refused_start.cpp)
 target_compile_definitions(refused-start PRIVATE UNICODE _UNICODE)
 target_link_options(refused-start PRIVATE -municode -static)
 

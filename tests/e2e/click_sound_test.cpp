@@ -1,12 +1,17 @@
 // The click sound's MCI command strings, read from Wine's MCI trace of the running program.
-#include "bench.h"
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "driver/input.h"
+#include "driver/programs.h"
+#include "driver/remote_windows.h"
+#include "driver/targets.h"
+#include "driver/trace.h"
 
 namespace {
 
 const std::vector<std::string> OneClick = ClickCommands(1);
 
-E2E_TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
+TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
 {
     ASSERT_TRUE(TraceAvailable());
     size_t before = MciCommandsSoFar().size();
@@ -36,7 +41,7 @@ E2E_TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
 
 // A start hides InputBox; when it had the focus, the focus falls back to MainWindow, which
 // plays the click for the focus leaving InputBox after the start's own.
-E2E_TEST(ClickSound, PlaysWhenTheFocusLeavesInputBox)
+TEST(ClickSound, PlaysWhenTheFocusLeavesInputBox)
 {
     ASSERT_TRUE(TraceAvailable());
     RunningProgram run(VariantTapwell);

@@ -1,7 +1,15 @@
 // The exit popup: its window and children read back, its colours and shape from the screen,
 // answered with real mouse clicks, and the running state it puts back.
-#include "bench.h"
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "driver/input.h"
+#include "driver/programs.h"
+#include "driver/pump.h"
+#include "driver/remote_windows.h"
+#include "driver/screen.h"
+#include "driver/tapwell.h"
+#include "driver/targets.h"
+#include "driver/trace.h"
 
 namespace {
 
@@ -87,7 +95,7 @@ size_t LinesGrowth(const TypingTarget& target, DWORD milliseconds)
     return CompletedLines(target).size() - before;
 }
 
-E2E_TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
+TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -111,7 +119,7 @@ E2E_TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
     } points[] = {{0, 0, false},    {2, 2, false},    {517, 2, false},  {2, 247, false}, {517, 247, false},
                   {13, 13, true},    {260, 0, true},   {0, 125, true},   {505, 235, true}};
     for (const auto& point : points) {
-        ScopedContext context("region at " + std::to_string(point.x) + "," + std::to_string(point.y));
+        SCOPED_TRACE("region at " + std::to_string(point.x) + "," + std::to_string(point.y));
         EXPECT_EQ(PtInRegion(region, point.x, point.y) != FALSE, point.inside);
     }
     DeleteObject(region);
@@ -130,7 +138,7 @@ E2E_TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
     const std::vector<HWND> shown = ChildrenInOrder(popup);
     ASSERT_EQ(shown.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
-        ScopedContext context("popup child " + std::to_string(i + 1));
+        SCOPED_TRACE("popup child " + std::to_string(i + 1));
         EXPECT_EQ(ClassOf(shown[i]), children[i].className);
         EXPECT_EQ(TextOf(shown[i]), children[i].text);
         EXPECT_EQ(GetWindowLongW(shown[i], GWL_STYLE) & ~BS_NOTIFY, children[i].style);
@@ -145,7 +153,7 @@ E2E_TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
     EXPECT_TRUE(ExitPopupGone(run));
 }
 
-E2E_TEST(ExitPopup, CentresOnAMovedMainWindow)
+TEST(ExitPopup, CentresOnAMovedMainWindow)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -160,7 +168,7 @@ E2E_TEST(ExitPopup, CentresOnAMovedMainWindow)
     EXPECT_TRUE(ExitPopupGone(run));
 }
 
-E2E_TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
+TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -209,7 +217,7 @@ E2E_TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
               question.Size());
 
     for (HWND button : {parts.yes, parts.no}) {
-        ScopedContext context("button " + Describe(TextOf(button)));
+        SCOPED_TRACE("button " + testing::PrintToString(TextOf(button)));
         const Capture body = CaptureScreen(ScreenRectOf(button));
         EXPECT_GT(body.Count(ButtonBody), body.Size() / 2);
         EXPECT_GT(body.Count(Caption), 10);
@@ -230,7 +238,7 @@ E2E_TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
     EXPECT_TRUE(ExitPopupGone(run));
 }
 
-E2E_TEST(ExitPopup, NoPutsBackReadyOrRunning)
+TEST(ExitPopup, NoPutsBackReadyOrRunning)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -238,7 +246,7 @@ E2E_TEST(ExitPopup, NoPutsBackReadyOrRunning)
 
     // From Ready, and from Paused, which comes back as Ready.
     for (bool pausedFirst : {false, true}) {
-        ScopedContext context(pausedFirst ? "opened while paused" : "opened while ready");
+        SCOPED_TRACE(pausedFirst ? "opened while paused" : "opened while ready");
         if (pausedFirst) {
             FocusTarget(target);
             HoldKey(VK_F4, 300);
@@ -268,7 +276,7 @@ E2E_TEST(ExitPopup, NoPutsBackReadyOrRunning)
     DestroyTarget(target);
 }
 
-E2E_TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
+TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
 {
     ASSERT_TRUE(TraceAvailable());
     RunningProgram run(VariantTapwell);
@@ -283,7 +291,7 @@ E2E_TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
     EXPECT_TRUE(IsWindow(run.main));
 }
 
-E2E_TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
+TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
 {
     ASSERT_TRUE(TraceAvailable());
     RunningProgram run(VariantTapwell);
@@ -307,7 +315,7 @@ E2E_TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
     EXPECT_EQ(MciCommandsAfter(before), ClickCommands(2));
 }
 
-E2E_TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
+TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -329,7 +337,7 @@ E2E_TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
     DestroyTarget(target);
 }
 
-E2E_TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
+TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -349,7 +357,7 @@ E2E_TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
     EXPECT_EQ(shown[1].Matching(shown[0]), shown[0].Size());
 }
 
-E2E_TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
+TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -375,7 +383,7 @@ E2E_TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
     DestroyTarget(target);
 }
 
-E2E_TEST(ExitPopup, CloseWhileAskingIsIgnored)
+TEST(ExitPopup, CloseWhileAskingIsIgnored)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -395,7 +403,7 @@ E2E_TEST(ExitPopup, CloseWhileAskingIsIgnored)
 
 // MainWindow is disabled while the popup asks: a click on SpeedList reaches nothing, and the
 // popup itself has no keys: Enter, Escape and Tab leave it open.
-E2E_TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
+TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
 {
     ASSERT_TRUE(TraceAvailable());
     RunningProgram run(VariantTapwell);
@@ -416,7 +424,7 @@ E2E_TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
     EXPECT_TRUE(ExitPopupGone(run));
 }
 
-E2E_TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
+TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -434,7 +442,7 @@ E2E_TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
 }
 
 // Wine's count of the program's GDI objects (GetGuiResources is a stub there).
-E2E_TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
+TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
 {
     ASSERT_TRUE(TraceAvailable());
     RunningProgram run(VariantTapwell);
@@ -466,7 +474,7 @@ namespace {
 
 // The BUTTON keeps the mouse captured from the press, so a release away from the button still
 // reaches it and answers; leaving the button while held shows the normal body again.
-E2E_TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
+TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 {
     ASSERT_TRUE(TraceAvailable());
     RunningProgram run(VariantTapwell);
@@ -493,7 +501,7 @@ E2E_TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 
 // The BUTTON paints its own stock face straight away whenever its state changes, as it does on
 // every move while it holds the mouse: the rounded face must come back over it.
-E2E_TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
+TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);

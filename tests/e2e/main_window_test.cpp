@@ -1,7 +1,11 @@
 // The main window as a user sees it: its controls read back from the live windows, its colours
 // and its font from the real pixels on the screen.
-#include "bench.h"
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "driver/programs.h"
+#include "driver/remote_windows.h"
+#include "driver/screen.h"
+#include "driver/tapwell.h"
 
 namespace {
 
@@ -42,9 +46,12 @@ std::vector<ExpectedControl> ExpectedControls(Variant variant, int clientWidth)
     };
 }
 
-E2E_TEST_P(MainWindowTest, WindowAndItsTenControlsMatchTheDesign)
+// Each test runs for both builds.
+class MainWindowTest : public testing::TestWithParam<Variant> {};
+
+TEST_P(MainWindowTest, WindowAndItsTenControlsMatchTheDesign)
 {
-    RunningProgram run(static_cast<Variant>(parameter));
+    RunningProgram run(GetParam());
     ASSERT_TRUE(run.main);
     EXPECT_EQ(ClassOf(run.main), L"TapwellGUI");
     EXPECT_EQ(TextOf(run.main), L"Tapwell");
@@ -60,10 +67,10 @@ E2E_TEST_P(MainWindowTest, WindowAndItsTenControlsMatchTheDesign)
     RECT client;
     GetClientRect(run.main, &client);
     const std::vector<HWND> children = ChildrenInOrder(run.main);
-    const std::vector<ExpectedControl> expected = ExpectedControls(static_cast<Variant>(parameter), client.right);
+    const std::vector<ExpectedControl> expected = ExpectedControls(GetParam(), client.right);
     ASSERT_EQ(children.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        ScopedContext context("control " + std::to_string(i + 1));
+        SCOPED_TRACE("control " + std::to_string(i + 1));
         const ExpectedControl& control = expected[i];
         const RECT rect = RectInParentClient(children[i]);
         EXPECT_EQ(ClassOf(children[i]), control.className);
@@ -83,12 +90,12 @@ E2E_TEST_P(MainWindowTest, WindowAndItsTenControlsMatchTheDesign)
     }
 }
 
-E2E_TEST_P(MainWindowTest, SpeedListHoldsTheThreeSpeedsWithMediumSelected)
+TEST_P(MainWindowTest, SpeedListHoldsTheThreeSpeedsWithMediumSelected)
 {
-    RunningProgram run(static_cast<Variant>(parameter));
+    RunningProgram run(GetParam());
     ASSERT_TRUE(run.main);
     const HWND speedList = ChildrenInOrder(run.main)[8];
-    const bool msg = static_cast<Variant>(parameter) == VariantMsg;
+    const bool msg = GetParam() == VariantMsg;
     const std::wstring expected[] = {
         msg ? L"Low   (1mess/s)" : L"Low    (1/s)",
         msg ? L"Medium   (5mess/s)" : L"Medium (5/s)",
@@ -104,9 +111,9 @@ E2E_TEST_P(MainWindowTest, SpeedListHoldsTheThreeSpeedsWithMediumSelected)
 }
 
 // Each label's text comes in its own colour and in no other label's; the background is WindowBrush's.
-E2E_TEST_P(MainWindowTest, ColoursOnTheScreen)
+TEST_P(MainWindowTest, ColoursOnTheScreen)
 {
-    RunningProgram run(static_cast<Variant>(parameter));
+    RunningProgram run(GetParam());
     ASSERT_TRUE(run.main);
     const std::vector<HWND> children = ChildrenInOrder(run.main);
     const struct {
@@ -114,7 +121,7 @@ E2E_TEST_P(MainWindowTest, ColoursOnTheScreen)
         COLORREF text;
     } labels[] = {{0, DarkGrey}, {1, Blue}, {3, DarkGrey}, {4, Red}, {5, DarkGrey}, {7, DarkGrey}, {9, Grey}};
     for (const auto& label : labels) {
-        ScopedContext context("control " + std::to_string(label.index + 1));
+        SCOPED_TRACE("control " + std::to_string(label.index + 1));
         const Capture capture = CaptureWhen(ScreenRectOf(children[label.index]),
                                             [&label](const Capture& c) { return c.Count(label.text) > 10; });
         EXPECT_GT(capture.Count(label.text), 10);
@@ -133,14 +140,14 @@ E2E_TEST_P(MainWindowTest, ColoursOnTheScreen)
                      GetWindowRect(run.main, &frame);
                      return frame;
                  }()),
-                 static_cast<Variant>(parameter) == VariantMsg ? "main-window-msg" : "main-window");
+                 GetParam() == VariantMsg ? "main-window-msg" : "main-window");
 }
 
 // The labels' pixels equal the same text drawn here in the designed font, and differ from it
 // drawn in the system's default font, which is what a control shows without WM_SETFONT.
-E2E_TEST_P(MainWindowTest, ControlsAreDrawnInTheUiFont)
+TEST_P(MainWindowTest, ControlsAreDrawnInTheUiFont)
 {
-    RunningProgram run(static_cast<Variant>(parameter));
+    RunningProgram run(GetParam());
     ASSERT_TRUE(run.main);
     const HWND caption = ChildrenInOrder(run.main)[3];  // "Status:"
     const RECT screenRect = ScreenRectOf(caption);
@@ -160,12 +167,9 @@ E2E_TEST_P(MainWindowTest, ControlsAreDrawnInTheUiFont)
     EXPECT_LT(matches[1], shown.width * shown.height);
 }
 
-#define FOR_BOTH_VARIANTS(name)                                       \
-    E2E_INSTANTIATE(MainWindowTest, name, VariantTapwell, "tapwell"); \
-    E2E_INSTANTIATE(MainWindowTest, name, VariantMsg, "tapwell-msg")
-FOR_BOTH_VARIANTS(WindowAndItsTenControlsMatchTheDesign);
-FOR_BOTH_VARIANTS(SpeedListHoldsTheThreeSpeedsWithMediumSelected);
-FOR_BOTH_VARIANTS(ColoursOnTheScreen);
-FOR_BOTH_VARIANTS(ControlsAreDrawnInTheUiFont);
+INSTANTIATE_TEST_SUITE_P(, MainWindowTest, testing::Values(VariantTapwell, VariantMsg),
+                         [](const testing::TestParamInfo<Variant>& info) {
+                             return std::string(info.param == VariantMsg ? "tapwell_msg" : "tapwell");
+                         });
 
 }  // namespace

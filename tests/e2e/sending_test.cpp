@@ -1,7 +1,14 @@
 // F5 and F4 pressed for real while a window of the bench has the focus: the lines that arrive
 // there, the status line and the controls that hide and show.
-#include "bench.h"
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "driver/input.h"
+#include "driver/programs.h"
+#include "driver/pump.h"
+#include "driver/remote_windows.h"
+#include "driver/screen.h"
+#include "driver/tapwell.h"
+#include "driver/targets.h"
 
 namespace {
 
@@ -23,7 +30,7 @@ bool WaitForLines(const TypingTarget& target, size_t count, DWORD timeoutMs)
 void ExpectWholeLinesOf(const std::wstring& text, const std::vector<std::wstring>& lines)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
-        ScopedContext context("line " + std::to_string(i + 1) + " of " + std::to_string(lines.size()));
+        SCOPED_TRACE("line " + std::to_string(i + 1) + " of " + std::to_string(lines.size()));
         if (i + 1 < lines.size()) {
             EXPECT_EQ(lines[i], text);
         } else {
@@ -32,7 +39,7 @@ void ExpectWholeLinesOf(const std::wstring& text, const std::vector<std::wstring
     }
 }
 
-E2E_TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
+TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -44,7 +51,7 @@ E2E_TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
         L"",
     };
     for (const std::wstring& text : texts) {
-        ScopedContext context("text " + Describe(text));
+        SCOPED_TRACE("text " + testing::PrintToString(text));
         ClearTarget(target);
         ASSERT_TRUE(StartSending(run, target, text, High));
         EXPECT_TRUE(WaitForLines(target, 3, 20000));
@@ -56,7 +63,7 @@ E2E_TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
     DestroyTarget(target);
 }
 
-E2E_TEST(Sending, TextLongerThan1022UnitsIsCut)
+TEST(Sending, TextLongerThan1022UnitsIsCut)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -73,7 +80,7 @@ E2E_TEST(Sending, TextLongerThan1022UnitsIsCut)
     DestroyTarget(target);
 }
 
-E2E_TEST(Sending, StatusAndControlsFollowF5AndF4)
+TEST(Sending, StatusAndControlsFollowF5AndF4)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -112,7 +119,7 @@ E2E_TEST(Sending, StatusAndControlsFollowF5AndF4)
 }
 
 // Counts, not times: at High a cycle of one unit takes some 70 ms, at Low over a second.
-E2E_TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
+TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);

@@ -1,6 +1,12 @@
 // Answering YES ends the process with exit code 0, without waiting for a sender that is busy.
-#include "bench.h"
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "driver/input.h"
+#include "driver/programs.h"
+#include "driver/pump.h"
+#include "driver/remote_windows.h"
+#include "driver/tapwell.h"
+#include "driver/targets.h"
 
 namespace {
 
@@ -9,7 +15,7 @@ HWND YesButtonOf(HWND popup)
     return ChildrenInOrder(popup)[2];
 }
 
-E2E_TEST(Shutdown, YesEndsTheProcessWithExitCodeZero)
+TEST(Shutdown, YesEndsTheProcessWithExitCodeZero)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -23,7 +29,7 @@ E2E_TEST(Shutdown, YesEndsTheProcessWithExitCodeZero)
 
 // F5 while the popup asks starts a cycle of 1022 units, over eight seconds of typing; YES then
 // ends the process a second later all the same.
-E2E_TEST(Shutdown, ExitDoesNotWaitForABusySender)
+TEST(Shutdown, ExitDoesNotWaitForABusySender)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);

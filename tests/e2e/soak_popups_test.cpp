@@ -1,9 +1,16 @@
 // Soak: the exit popup asked and answered NO hundreds of times, closes posted by the hundred
 // while it asks, and YES while a long line is being typed. Counts and orders only; every wait
 // is a poll with a generous limit.
-#include "bench.h"
-#include "check.h"
-#include "soak_support.h"
+#include <gtest/gtest.h>
+
+#include "driver/input.h"
+#include "driver/programs.h"
+#include "driver/pump.h"
+#include "driver/remote_windows.h"
+#include "driver/screen.h"
+#include "driver/tapwell.h"
+#include "driver/targets.h"
+#include "driver/trace.h"
 
 #include <memory>
 
@@ -60,32 +67,39 @@ bool PostedMessagesHandled(const ProgramRun& run, int marker)
 }
 
 // One close answered NO with a real click, held until the pressed body is on the screen so that
-// its paint is counted with the rest; then the state that the popup saved must be back. False at
-// the first check that fails, so that a broken program ends the run instead of failing it 200 times.
+// its paint is counted with the rest; then the state that the popup saved must be back. False once
+// a check of the test has failed, so that a broken program ends the run instead of failing it 200
+// times.
 bool AskAndAnswerNo(const ProgramRun& run, bool running, bool controlsShown)
 {
     const HWND popup = AskToExit(run);
-    if (!EXPECT_TRUE(popup))
+    EXPECT_TRUE(popup);
+    if (!popup)
         return false;
     // The popup covers StatusValue, so only its text is read while it asks.
     const HWND status = MainControlsOf(run).status;
     PumpUntil([&] { return !IsWindowEnabled(run.main) && TextOf(status) == L"Paused"; }, Generous);
-    bool asExpected = EXPECT_EQ(CountExitPopups(run), 1);
-    asExpected &= EXPECT_FALSE(IsWindowEnabled(run.main));
-    asExpected &= EXPECT_EQ(TextOf(status), L"Paused");
-    asExpected &= EXPECT_EQ(IsWindowVisible(MainControlsOf(run).input) != FALSE, controlsShown);
+    EXPECT_EQ(CountExitPopups(run), 1);
+    EXPECT_FALSE(IsWindowEnabled(run.main));
+    EXPECT_EQ(TextOf(status), L"Paused");
+    EXPECT_EQ(IsWindowVisible(MainControlsOf(run).input) != FALSE, controlsShown);
 
     const HWND no = PartsOf(popup).no;
     PressMouseOn(no);
     const bool pressedShown = PumpUntil([&] { return Shows(no, PressedBody); }, Generous);
     SendMouse(MOUSEEVENTF_LEFTUP);
-    if (!EXPECT_TRUE(pressedShown) || !EXPECT_TRUE(ExitPopupGone(run)))
+    EXPECT_TRUE(pressedShown);
+    if (!pressedShown)
+        return false;
+    const bool gone = ExitPopupGone(run);
+    EXPECT_TRUE(gone);
+    if (!gone)
         return false;
     const std::wstring restored = State(running ? L"Running" : L"Ready", running, controlsShown);
     PumpUntil([&] { return ShownState(run) == restored; }, Generous);
-    asExpected &= EXPECT_EQ(ShownState(run), restored);
-    asExpected &= EXPECT_TRUE(IsWindowEnabled(run.main));
-    return asExpected;
+    EXPECT_EQ(ShownState(run), restored);
+    EXPECT_TRUE(IsWindowEnabled(run.main));
+    return !testing::Test::HasFailure();
 }
 
 // The 200 closes answered NO, spread over the three states of the click sound's file and both
@@ -98,21 +112,25 @@ const struct {
 } NoRuns[] = {{SoundPresent, VariantTapwell, 20}, {SoundMissing, VariantTapwell, 90},
               {SoundUnreadable, VariantMsg, 90}};
 
+// The suite's one fixture: ManyClosesAnsweredNo runs once for each of NoRuns, the others once.
+class SoakPopups : public testing::TestWithParam<int> {};
+
 // Closes answered NO, by turns from Ready (after the first, from Paused, which comes back as
 // Ready) and from Running. Wine's count of the program's GDI objects, taken now and then after
 // a turn from Running, must come back to what it was after the first pair of turns.
-E2E_TEST_P(SoakPopups, ManyClosesAnsweredNo)
+TEST_P(SoakPopups, ManyClosesAnsweredNo)
 {
     ASSERT_TRUE(TraceAvailable());
-    RunningProgram run(NoRuns[parameter].variant, SoundFolder(NoRuns[parameter].sound));
+    RunningProgram run(NoRuns[GetParam()].variant, SoundFolder(NoRuns[GetParam()].sound));
     ASSERT_TRUE(run.main);
-    const int turns = NoRuns[parameter].turns;
+    const int turns = NoRuns[GetParam()].turns;
     int level = -1;
     for (int turn = 0; turn < turns; ++turn) {
-        ScopedContext context("turn " + std::to_string(turn + 1));
+        SCOPED_TRACE("turn " + std::to_string(turn + 1));
         const bool fromRunning = turn % 2 == 1;
-        if (turn > 0)
+        if (turn > 0) {
             ASSERT_TRUE(PressUntilAnswered(run, fromRunning ? VK_F5 : VK_F4));
+        }
         if (!AskAndAnswerNo(run, fromRunning, !fromRunning))
             return;
         if (turn == 1) {
@@ -124,21 +142,22 @@ E2E_TEST_P(SoakPopups, ManyClosesAnsweredNo)
         }
     }
 }
-E2E_INSTANTIATE(SoakPopups, ManyClosesAnsweredNo, 0, "present");
-E2E_INSTANTIATE(SoakPopups, ManyClosesAnsweredNo, 1, "missing");
-E2E_INSTANTIATE(SoakPopups, ManyClosesAnsweredNo, 2, "unreadable");
+INSTANTIATE_TEST_SUITE_P(, SoakPopups, testing::Values(0, 1, 2), [](const testing::TestParamInfo<int>& info) {
+    return std::string(info.param == 0 ? "present" : info.param == 1 ? "missing" : "unreadable");
+});
 
 // A storm of 100 closes opens one popup; further storms while it asks, with F5 and F4 pressed
 // between them, open none; YES still ends the program cleanly.
-E2E_TEST(SoakPopups, CloseStormsOpenOnePopup)
+TEST_F(SoakPopups, CloseStormsOpenOnePopup)
 {
     RunningProgram run(VariantMsg, SoundFolder(SoundUnreadable));
     ASSERT_TRUE(run.main);
     const int storms = 5;
     for (int storm = 0; storm < storms; ++storm) {
-        ScopedContext context("storm " + std::to_string(storm + 1));
-        if (storm > 0)
+        SCOPED_TRACE("storm " + std::to_string(storm + 1));
+        if (storm > 0) {
             EXPECT_TRUE(PressUntilAnswered(run, storm % 2 == 1 ? VK_F5 : VK_F4));
+        }
         for (int close = 0; close < 100; ++close)
             PostMessageW(run.main, WM_CLOSE, 0, 0);
         // Markers 2, 0, 1, 2, ...: each differs from the selection before it.
@@ -195,7 +214,7 @@ std::string TryName(int attempt)
 // Until it ends, the sender types on into whatever window is in front, the target again once the
 // popup has gone; so the line is read as far as it came before YES, and the next try's program,
 // started while the last one waits out its second after YES, presses F5 only once that has ended.
-E2E_TEST(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
+TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
 {
     std::wstring line;
     for (int n = 0; line.size() < 1022; ++n)
@@ -207,10 +226,10 @@ E2E_TEST(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
     std::unique_ptr<RunningProgram> run = AskingProgram(0, line, popup);
     std::unique_ptr<RunningProgram> ending;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        ScopedContext context(TryName(attempt));
+        SCOPED_TRACE(TryName(attempt));
         ASSERT_TRUE(popup);
         if (ending) {
-            ScopedContext last("the end of " + TryName(attempt - 1));
+            SCOPED_TRACE("the end of " + TryName(attempt - 1));
             DWORD exitCode = STILL_ACTIVE;
             ASSERT_TRUE(WaitForExit(*ending, Generous, exitCode));
             EXPECT_EQ(exitCode, 0ul);

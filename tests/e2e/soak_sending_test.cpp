@@ -1,10 +1,15 @@
 // Soak: the sending side under volume, key storms, bad input and a target that goes away. Counts
 // and orders only; every wait is a poll with a generous limit.
-#include "bench.h"
-#include "check.h"
-#include "soak_support.h"
+#include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "driver/input.h"
+#include "driver/programs.h"
+#include "driver/pump.h"
+#include "driver/remote_windows.h"
+#include "driver/tapwell.h"
+#include "driver/targets.h"
 
 namespace {
 
@@ -113,7 +118,7 @@ void PutIntoInputBox(const ProgramRun& run, const std::wstring& text, bool paste
 
 // Two texts of 100,000 units, one put into InputBox by WM_SETTEXT and one pasted: each start
 // captures its first 1022 units, and at High ten thousand of them arrive, line after line.
-E2E_TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
+TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -123,7 +128,7 @@ E2E_TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
     const MainControls controls = MainControlsOf(run);
     SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
     for (int which = 0; which < 2; ++which) {
-        ScopedContext context(which == 0 ? "by WM_SETTEXT" : "pasted");
+        SCOPED_TRACE(which == 0 ? "by WM_SETTEXT" : "pasted");
         PutIntoInputBox(run, texts[which] + LongText(100000 - LineUnits, L'a'), which == 1);
         ASSERT_TRUE(TextOf(controls.input).size() > LineUnits);
         ASSERT_TRUE(RunForLines(run, target, 5, 300000));
@@ -155,7 +160,7 @@ E2E_TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
 
 // 200 presses, F5 and F4 by turns, each held until the program answers; the typing in between
 // is cut wherever a pause falls. Without the click sound's file, as every start here plays it.
-E2E_TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
+TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
 {
     RunningProgram run(VariantTapwell, SoundFolder(SoundMissing));
     ASSERT_TRUE(run.main);
@@ -169,14 +174,17 @@ E2E_TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
     const int pairs = 100;
     int outOfStep = 0;
     for (int pair = 0; pair < pairs && outOfStep == 0; ++pair) {
-        ScopedContext context("press pair " + std::to_string(pair + 1));
+        SCOPED_TRACE("press pair " + std::to_string(pair + 1));
         const size_t unitsBefore = RecordedUnits(target);
         EXPECT_TRUE(PressUntilAnswered(run, VK_F5));
-        outOfStep += !EXPECT_TRUE(ShowsState(run, true));
+        const bool running = ShowsState(run, true);
+        EXPECT_TRUE(running);
         // Something is typed before each pause, so that pauses fall inside lines too.
         EXPECT_TRUE(PumpUntil([&] { return RecordedUnits(target) > unitsBefore; }, 10000));
         EXPECT_TRUE(PressUntilAnswered(run, VK_F4));
-        outOfStep += !EXPECT_TRUE(ShowsState(run, false));
+        const bool paused = ShowsState(run, false);
+        EXPECT_TRUE(paused);
+        outOfStep += !running + !paused;
     }
     WaitForQuiet(target);
 
@@ -199,18 +207,19 @@ void ExpectLinesOf(const std::wstring& text, const std::vector<std::wstring>& li
 {
     size_t whole = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        ScopedContext context("line " + std::to_string(i + 1) + " of " + std::to_string(lines.size()));
+        SCOPED_TRACE("line " + std::to_string(i + 1) + " of " + std::to_string(lines.size()));
         if (lines[i] == text)
             ++whole;
-        else if (i + 1 < lines.size() || !IsPrefixOf(lines[i], text))
+        else if (i + 1 < lines.size() || !IsPrefixOf(lines[i], text)) {
             EXPECT_EQ(lines[i], text);
+        }
     }
     EXPECT_GE(whole, wholeAtLeast);
 }
 
 // Odd units arrive as they are, and an InputBox emptied while sending changes nothing until the
 // next start. In the other build, whose labels differ, with button.mp3 a folder.
-E2E_TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
+TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
 {
     RunningProgram run(VariantMsg, SoundFolder(SoundUnreadable));
     ASSERT_TRUE(run.main);
@@ -219,7 +228,7 @@ E2E_TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
     SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
 
     {
-        ScopedContext context("lone surrogates, control characters, U+FFFF, a right-to-left mark");
+        SCOPED_TRACE("lone surrogates, control characters, U+FFFF, a right-to-left mark");
         const std::wstring text = {L'a', 0xD800, L'b', 0xDC00, L'c', L'\t', 0x0001, 0x007F, 0xFFFF, 0x200F, L'z'};
         SetTextOf(controls.input, text);
         ASSERT_EQ(TextOf(controls.input), text);
@@ -229,7 +238,7 @@ E2E_TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
         ExpectLinesOf(text, RecordedLines(target), 3);
     }
     {
-        ScopedContext context("InputBox emptied while sending");
+        SCOPED_TRACE("InputBox emptied while sending");
         SetTextOf(controls.input, L"keep");
         ClearRecording(target);
         FocusRecording(target);
@@ -254,7 +263,7 @@ E2E_TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
 
 // The target is destroyed in the middle of a line: the typing goes on into whatever has the
 // focus, here a second target, and F4 still pauses.
-E2E_TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
+TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
 {
     RunningProgram run(VariantMsg);
     ASSERT_TRUE(run.main);

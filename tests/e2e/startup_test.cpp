@@ -1,13 +1,17 @@
 // A start-up whose main window cannot be created: a system-wide hook refuses the window for real,
 // and the program must end at once instead of running windowless workers.
-#include "bench.h"
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "driver/input.h"
+#include "driver/programs.h"
+#include "driver/pump.h"
+#include "driver/targets.h"
 
 namespace {
 
 const DWORD StartUpFailed = 1;
 
-E2E_TEST(StartUp, WithoutItsMainWindowTheProgramEndsAndTouchesNoOtherWindow)
+TEST(StartUp, WithoutItsMainWindowTheProgramEndsAndTouchesNoOtherWindow)
 {
     TypingTarget target = CreateTypingTarget();
     HFONT ownFont = CreateFontW(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"Tahoma");

@@ -1,6 +1,10 @@
 // The picture panel: the tips picture on screen, stretched as designed, paint after paint.
-#include "bench.h"
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "driver/programs.h"
+#include "driver/remote_windows.h"
+#include "driver/screen.h"
+#include "driver/trace.h"
 
 namespace {
 
@@ -24,7 +28,7 @@ void ExpectThePicture(HWND panel)
     EXPECT_LT(shown.Count(GetSysColor(COLOR_WINDOW)), shown.Size() / 2);
 }
 
-E2E_TEST(TipsPanel, ShowsTheTipsPictureStretchedToThePanel)
+TEST(TipsPanel, ShowsTheTipsPictureStretchedToThePanel)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
@@ -32,7 +36,7 @@ E2E_TEST(TipsPanel, ShowsTheTipsPictureStretchedToThePanel)
 }
 
 // GetGuiResources is a stub under Wine; Wine's own count of the process's GDI objects is not.
-E2E_TEST(TipsPanel, RepaintsLeaveNoGdiObjectsBehind)
+TEST(TipsPanel, RepaintsLeaveNoGdiObjectsBehind)
 {
     ASSERT_TRUE(TraceAvailable());
     RunningProgram run(VariantTapwell);

@@ -1,0 +1,124 @@
+// Starting and ending the programs under test, and the session's settings.
+#include "programs.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "pump.h"
+#include "remote_windows.h"
+#include "screen.h"
+
+std::wstring EnvironmentValue(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH * 2] = L"";
+    GetEnvironmentVariableW(name, value, MAX_PATH * 2);
+    return value;
+}
+
+// The programs started and not yet stopped, so that a test that times out can end them.
+static std::vector<HANDLE> runningPrograms;
+
+void EndProgramsAfterATimeout()
+{
+    SaveArtifact(CaptureScreen(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}),
+                 "timed-out-test");
+    for (HANDLE process : runningPrograms)
+        TerminateProcess(process, 1);
+}
+
+// The folder of the programs, as a Windows path.
+static std::wstring BuildDir()
+{
+    return EnvironmentValue(L"TAPWELL_DIR");
+}
+
+struct FindMainWindow {
+    DWORD processId;
+    HWND found;
+};
+
+static BOOL CALLBACK MatchMainWindow(HWND window, LPARAM parameter)
+{
+    FindMainWindow* search = reinterpret_cast<FindMainWindow*>(parameter);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == search->processId && ClassOf(window) == L"TapwellGUI" && IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static HWND MainWindowOf(DWORD processId)
+{
+    FindMainWindow search = {processId, nullptr};
+    EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring BuildPath(const std::wstring& name)
+{
+    return BuildDir() + L"\\" + name;
+}
+
+bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, const std::wstring& workingDir,
+                       PROCESS_INFORMATION& process)
+{
+    const std::wstring path = BuildPath(name);
+    std::wstring commandLine = L"\"" + path + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    const std::wstring folder = BuildPath(workingDir);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process))
+        return false;
+    runningPrograms.push_back(process.hProcess);
+    return true;
+}
+
+void ForgetProgram(PROCESS_INFORMATION& process)
+{
+    runningPrograms.erase(std::remove(runningPrograms.begin(), runningPrograms.end(), process.hProcess),
+                          runningPrograms.end());
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    process = PROCESS_INFORMATION();
+}
+
+bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingDir)
+{
+    if (!StartBuildProgram(variant == VariantMsg ? L"tapwell-msg.exe" : L"tapwell.exe", L"", workingDir, run.process))
+        return false;
+    WaitForInputIdle(run.process.hProcess, 10000);
+    const bool found = PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; },
+                                 20000);
+    PumpFor(300);  // the workers start right after the window: give them their first poll
+    return found;
+}
+
+bool WaitForExit(ProgramRun& run, DWORD timeoutMs, DWORD& exitCode)
+{
+    if (!run.process.hProcess)
+        return false;
+    const bool ended = PumpUntil([&run] { return WaitForSingleObject(run.process.hProcess, 0) == WAIT_OBJECT_0; },
+                                 timeoutMs);
+    if (ended)
+        GetExitCodeProcess(run.process.hProcess, &exitCode);
+    return ended;
+}
+
+DWORD StopProgram(ProgramRun& run)
+{
+    DWORD exitCode = STILL_ACTIVE;
+    if (!run.process.hProcess)
+        return exitCode;
+    if (WaitForSingleObject(run.process.hProcess, 0) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(run.process.hProcess, &exitCode);
+    } else {
+        TerminateProcess(run.process.hProcess, 1);
+        WaitForSingleObject(run.process.hProcess, 5000);
+    }
+    ForgetProgram(run.process);
+    run = ProgramRun();
+    return exitCode;
+}

@@ -1,0 +1,59 @@
+// Reading and changing another process's windows.
+#include "remote_windows.h"
+
+static const LRESULT NoAnswer = -1000;
+
+std::vector<HWND> ChildrenInOrder(HWND parent)
+{
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[256] = L"";
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+LRESULT SendToProgram(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_BLOCK, 5000, &result))
+        return NoAnswer;
+    return static_cast<LRESULT>(result);
+}
+
+std::wstring TextOf(HWND window)
+{
+    const LRESULT length = SendToProgram(window, WM_GETTEXTLENGTH, 0, 0);
+    if (length < 0)
+        return L"(no answer)";
+    std::wstring text(length + 1, L'\0');
+    const LRESULT copied = SendToProgram(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(copied < 0 ? 0 : copied);
+    return text;
+}
+
+void SetTextOf(HWND window, const std::wstring& text)
+{
+    SendToProgram(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+RECT RectInParentClient(HWND child)
+{
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+RECT ScreenRectOf(HWND window)
+{
+    RECT rect;
+    GetClientRect(window, &rect);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}

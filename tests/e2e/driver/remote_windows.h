@@ -1,0 +1,18 @@
+// Reading and changing another process's windows, which Wine carries across processes.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+std::vector<HWND> ChildrenInOrder(HWND parent);  // in creation order
+std::wstring ClassOf(HWND window);
+std::wstring TextOf(HWND window);
+void SetTextOf(HWND window, const std::wstring& text);
+RECT RectInParentClient(HWND child);
+RECT ScreenRectOf(HWND window);  // the window's client area on the screen
+
+// Sends to a window of the program and gives up after 5 s, so that a program that stops
+// answering fails the test instead of hanging it; -1000 then.
+LRESULT SendToProgram(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

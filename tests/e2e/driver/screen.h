@@ -1,0 +1,35 @@
+// Pixels read from the real screen, and pictures drawn here to compare them with.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "pump.h"
+
+struct Capture {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    int Count(COLORREF colour) const;
+    int Matching(const Capture& other) const;  // pixels equal at the same place
+    int Size() const { return width * height; }
+};
+Capture CaptureScreen(RECT screenRect);
+// Captures the screen rectangle until `ready` holds for the capture or the limit runs out, and
+// returns the last capture: a check waits so for a repaint, then checks what it shows.
+template <typename Ready>
+Capture CaptureWhen(RECT screenRect, Ready ready, DWORD timeoutMs = 10000)
+{
+    Capture capture;
+    PumpUntil([&] { return ready(capture = CaptureScreen(screenRect)); }, timeoutMs);
+    return capture;
+}
+
+// A bitmap of the program's own resources, stretched as the program does (default mode).
+Capture StretchedProgramBitmap(int id, int width, int height);
+// Text drawn here as a STATIC draws it, for comparison with what the program shows.
+Capture DrawnText(const wchar_t* text, const LOGFONTW& font, COLORREF colour, COLORREF background, int width,
+                  int height, UINT format);
+
+void SaveArtifact(const Capture& capture, const char* name);  // a .bmp in the artefacts folder

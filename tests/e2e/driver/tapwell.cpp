@@ -1,0 +1,140 @@
+// The programs' own windows and parts, found and read as a user would see them.
+#include "tapwell.h"
+
+#include "input.h"
+#include "pump.h"
+#include "remote_windows.h"
+#include "screen.h"
+
+LOGFONTW UiFontRequest()
+{
+    LOGFONTW font = {};
+    font.lfHeight = -16;
+    font.lfWeight = FW_NORMAL;
+    lstrcpyW(font.lfFaceName, L"Segoe UI");
+    return font;
+}
+
+struct PopupSearch {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+static BOOL CALLBACK MatchExitPopup(HWND window, LPARAM parameter)
+{
+    PopupSearch* search = reinterpret_cast<PopupSearch*>(parameter);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == search->processId && ClassOf(window) == L"CutePopupClass" && IsWindowVisible(window))
+        search->found.push_back(window);
+    return TRUE;
+}
+
+static std::vector<HWND> ExitPopupsOf(const ProgramRun& run)
+{
+    PopupSearch search = {run.process.dwProcessId, {}};
+    EnumWindows(MatchExitPopup, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+PopupParts PartsOf(HWND popup)
+{
+    const std::vector<HWND> children = ChildrenInOrder(popup);
+    if (children.size() != 4)
+        return {};
+    return {children[0], children[1], children[2], children[3]};
+}
+
+HWND FindExitPopup(const ProgramRun& run)
+{
+    const std::vector<HWND> popups = ExitPopupsOf(run);
+    return popups.empty() ? nullptr : popups.front();
+}
+
+int CountExitPopups(const ProgramRun& run)
+{
+    return static_cast<int>(ExitPopupsOf(run).size());
+}
+
+HWND OpenExitPopup(const ProgramRun& run)
+{
+    PostMessageW(run.main, WM_CLOSE, 0, 0);
+    HWND popup = nullptr;
+    PumpUntil([&] { return (popup = FindExitPopup(run)) != nullptr; }, 10000);
+    PumpFor(300);  // its first paint
+    return popup;
+}
+
+bool ExitPopupGone(const ProgramRun& run)
+{
+    return PumpUntil([&] { return FindExitPopup(run) == nullptr; }, 10000);
+}
+
+MainControls MainControlsOf(const ProgramRun& run)
+{
+    const std::vector<HWND> children = ChildrenInOrder(run.main);
+    if (children.size() < 9)
+        return {};
+    return {children[4], children[6], children[8]};
+}
+
+bool StatusReads(const ProgramRun& run, const wchar_t* text)
+{
+    const HWND status = MainControlsOf(run).status;
+    return PumpUntil([&] { return TextOf(status) == text; }, 5000);
+}
+
+bool StartSending(const ProgramRun& run, const TypingTarget& target, const std::wstring& text, int speed)
+{
+    const MainControls controls = MainControlsOf(run);
+    SetTextOf(controls.input, text);
+    SendToProgram(controls.speed, CB_SETCURSEL, speed, 0);
+    FocusTarget(target);
+    HoldKey(VK_F5, 300);
+    return StatusReads(run, L"Running");
+}
+
+std::wstring SoundFolder(SoundFile sound)
+{
+    switch (sound) {
+    case SoundMissing:
+        CreateDirectoryW(BuildPath(L"sound-missing").c_str(), nullptr);
+        return L"sound-missing";
+    case SoundUnreadable:
+        CreateDirectoryW(BuildPath(L"sound-unreadable").c_str(), nullptr);
+        CreateDirectoryW(BuildPath(L"sound-unreadable\\button.mp3").c_str(), nullptr);
+        return L"sound-unreadable";
+    default:
+        return L"";
+    }
+}
+
+const char* SoundName(SoundFile sound)
+{
+    return sound == SoundMissing ? "button.mp3 missing" : sound == SoundUnreadable ? "button.mp3 unreadable"
+                                                                                   : "button.mp3 present";
+}
+
+std::wstring ShownState(const ProgramRun& run)
+{
+    const MainControls controls = MainControlsOf(run);
+    const Capture status = CaptureScreen(ScreenRectOf(controls.status));
+    const int green = status.Count(Green);
+    const int red = status.Count(Red);
+    const bool inputShown = IsWindowVisible(controls.input) != FALSE;
+    const bool speedShown = IsWindowVisible(controls.speed) != FALSE;
+    return TextOf(controls.status) + (green > 10 && red == 0 ? L", green" : red > 10 && green == 0 ? L", red" : L", ?") +
+           (inputShown != speedShown ? L", half shown" : inputShown ? L", shown" : L", hidden");
+}
+
+std::wstring State(const wchar_t* status, bool running, bool controlsShown)
+{
+    return std::wstring(status) + (running ? L", green" : L", red") + (controlsShown ? L", shown" : L", hidden");
+}
+
+bool PressUntilAnswered(const ProgramRun& run, WORD virtualKey)
+{
+    const wchar_t* status = virtualKey == VK_F5 ? L"Running" : L"Paused";
+    const HWND statusValue = MainControlsOf(run).status;
+    return HoldKeyUntil(virtualKey, [&] { return TextOf(statusValue) == status; });
+}

@@ -1,0 +1,158 @@
+// The driver's own windows that receive what the program types.
+#include "targets.h"
+
+#include "pump.h"
+
+HWND CreateDriverWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, int x, int y,
+                        void* parameter)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, 290, 300, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), parameter);
+}
+
+void FocusDriverWindow(HWND frame, HWND focus)
+{
+    SetForegroundWindow(frame);
+    SetActiveWindow(frame);
+    SetFocus(focus);
+    PumpFor(100);
+}
+
+TypingTarget CreateTypingTarget()
+{
+    TypingTarget target;
+    target.frame = CreateDriverWindow(L"TapwellDriverTarget", DefWindowProcW, L"Target", 720, 100, nullptr);
+    target.edit = CreateWindowExW(0, L"EDIT", L"",
+                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                                  0, 0, 270, 260, target.frame, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(target.edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+    PumpFor(100);
+    return target;
+}
+
+void FocusTarget(const TypingTarget& target)
+{
+    FocusDriverWindow(target.frame, target.edit);
+}
+
+// Handles the keystrokes already queued for this thread, so that the target holds all that the
+// program has typed so far: on a loaded machine they can wait there a while.
+static void HandlePendingInput()
+{
+    const DWORD start = GetTickCount();
+    while (HIWORD(GetQueueStatus(QS_INPUT)) != 0 && GetTickCount() - start < 2000)
+        PumpFor(10);
+}
+
+std::vector<std::wstring> CompletedLines(const TypingTarget& target)
+{
+    HandlePendingInput();
+    const int length = GetWindowTextLengthW(target.edit);
+    std::wstring text(length + 1, L'\0');
+    text.resize(GetWindowTextW(target.edit, &text[0], length + 1));
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+void ClearTarget(const TypingTarget& target)
+{
+    HandlePendingInput();
+    SetWindowTextW(target.edit, L"");
+}
+
+void DestroyTarget(TypingTarget& target)
+{
+    if (target.frame)
+        DestroyWindow(target.frame);
+    target = TypingTarget();
+}
+
+namespace {
+
+struct Recording {
+    std::vector<std::wstring> lines;
+    std::wstring unfinished;
+    size_t units = 0;
+};
+
+Recording& RecordingOf(HWND window)
+{
+    return *reinterpret_cast<Recording*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NCCREATE:
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        break;
+    case WM_CHAR: {
+        Recording& recording = RecordingOf(window);
+        ++recording.units;
+        if (wParam == L'\r') {
+            recording.lines.push_back(recording.unfinished);
+            recording.unfinished.clear();
+        } else {
+            recording.unfinished += static_cast<wchar_t>(wParam);
+        }
+        return 0;
+    }
+    case WM_NCDESTROY:
+        delete &RecordingOf(window);
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+RecordingTarget CreateRecordingTarget(int x, int y)
+{
+    RecordingTarget target;
+    target.window = CreateDriverWindow(L"TapwellDriverRecording", RecordingProc, L"Recording", x, y, new Recording);
+    PumpFor(100);
+    return target;
+}
+
+void FocusRecording(const RecordingTarget& target)
+{
+    FocusDriverWindow(target.window, target.window);
+}
+
+const std::vector<std::wstring>& RecordedLines(const RecordingTarget& target)
+{
+    return RecordingOf(target.window).lines;
+}
+
+const std::wstring& UnfinishedLine(const RecordingTarget& target)
+{
+    return RecordingOf(target.window).unfinished;
+}
+
+size_t RecordedUnits(const RecordingTarget& target)
+{
+    return RecordingOf(target.window).units;
+}
+
+void ClearRecording(const RecordingTarget& target)
+{
+    RecordingOf(target.window) = Recording();
+}
+
+void DestroyRecording(RecordingTarget& target)
+{
+    if (target.window)
+        DestroyWindow(target.window);
+    target = RecordingTarget();
+}

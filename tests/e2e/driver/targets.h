@@ -1,0 +1,38 @@
+// The driver's own windows, which take the keyboard focus and receive what the program types.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// A top-level window of the driver's own, 290 by 300 at (x, y), of a class registered here, and a
+// way to give it the foreground with the keyboard focus on `focus`.
+HWND CreateDriverWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, int x, int y,
+                        void* parameter);
+void FocusDriverWindow(HWND frame, HWND focus);
+
+// A window with a multi-line EDIT that collects what the program types, as an editor would.
+struct TypingTarget {
+    HWND frame = nullptr;
+    HWND edit = nullptr;
+};
+TypingTarget CreateTypingTarget();
+void FocusTarget(const TypingTarget& target);
+std::vector<std::wstring> CompletedLines(const TypingTarget& target);
+void ClearTarget(const TypingTarget& target);
+void DestroyTarget(TypingTarget& target);
+
+// A window that records each character message it gets, unfiltered (an EDIT drops control
+// characters and grows slow with tens of thousands of them): Enter ends a line. It only sees what
+// arrives while the driver handles its messages.
+struct RecordingTarget {
+    HWND window = nullptr;
+};
+RecordingTarget CreateRecordingTarget(int x = 720, int y = 100);
+void FocusRecording(const RecordingTarget& target);
+const std::vector<std::wstring>& RecordedLines(const RecordingTarget& target);  // ended by Enter
+const std::wstring& UnfinishedLine(const RecordingTarget& target);
+size_t RecordedUnits(const RecordingTarget& target);  // every unit so far, Enter included
+void ClearRecording(const RecordingTarget& target);
+void DestroyRecording(RecordingTarget& target);

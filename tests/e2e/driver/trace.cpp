@@ -1,0 +1,163 @@
+// What Wine traces of the program.
+#include "trace.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "programs.h"
+#include "pump.h"
+
+bool TraceAvailable()
+{
+    return !EnvironmentValue(L"TAPWELL_TRACE").empty();
+}
+
+static std::vector<std::string> TraceLinesSoFar()
+{
+    std::vector<std::string> lines;
+    const std::wstring path = EnvironmentValue(L"TAPWELL_TRACE");
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lines;
+    std::string content;
+    char chunk[65536];
+    DWORD read = 0;
+    while (ReadFile(handle, chunk, sizeof chunk, &read, nullptr) && read > 0)
+        content.append(chunk, read);
+    CloseHandle(handle);
+    std::istringstream stream(content);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Wine prints each command as: trace:mci:mciSendStringW (L"play mp3", 0000000000000000, 0, ...).
+// Commands that Wine sends itself, like the "open mp3 wait" it tries for an alias that is not
+// open, ask for an answer; the program's own pass no return buffer and a length of 0.
+std::vector<std::string> MciCommandsSoFar()
+{
+    std::vector<std::string> commands;
+    const std::string marker = "mciSendStringW (L\"";
+    for (const std::string& line : TraceLinesSoFar()) {
+        const size_t at = line.find(marker);
+        if (at == std::string::npos)
+            continue;
+        std::string command;
+        size_t i = at + marker.size();
+        for (; i < line.size() && line[i] != '"'; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size())
+                ++i;
+            command += line[i];
+        }
+        const size_t buffer = i + 3;  // past the closing quote, the comma and the blank
+        const size_t bufferEnd = line.find(',', buffer);
+        if (bufferEnd == std::string::npos ||
+            line.find_first_not_of('0', buffer) != bufferEnd || line.compare(bufferEnd, 4, ", 0,") != 0)
+            continue;
+        commands.push_back(command);
+    }
+    return commands;
+}
+
+// Wine's gdi channel counts a process's live GDI objects at every allocation and release:
+//   0120:trace:gdi:alloc_gdi_handle allocated NTGDI_OBJ_BRUSH 0x1100020 1/65536
+// The lines of the program's GUI thread, which does all of its drawing, carry its thread id.
+static bool ReadLiveCount(const std::string& line, const char* prefix, int& live)
+{
+    if (line.compare(0, std::strlen(prefix), prefix) != 0)
+        return false;
+    const size_t verb = line.find(" allocated ") != std::string::npos ? line.find(" allocated ") : line.find(" freed ");
+    const size_t slash = line.rfind('/');
+    if (verb == std::string::npos || slash == std::string::npos)
+        return false;
+    const size_t number = line.rfind(' ', slash) + 1;
+    live = std::atoi(line.substr(number, slash - number).c_str());
+    return true;
+}
+
+// The trace grows by megabytes a minute while a program draws, so it is read backwards from its
+// last whole line, a chunk at a time, until a line of that thread turns up.
+int LiveGdiObjects(const ProgramRun& run)
+{
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "%04lx:trace:gdi:", static_cast<unsigned long>(run.process.dwThreadId));
+    const std::wstring path = EnvironmentValue(L"TAPWELL_TRACE");
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return -1;
+    LARGE_INTEGER size = {};
+    GetFileSizeEx(handle, &size);
+    int live = -1;
+    std::string after;  // what follows the chunk just read, up to the end of its first line
+    bool found = false;
+    for (LONGLONG end = size.QuadPart; end > 0 && !found;) {
+        const LONGLONG start = std::max<LONGLONG>(0, end - 262144);
+        std::string text(static_cast<size_t>(end - start), '\0');
+        LARGE_INTEGER at = {};
+        at.QuadPart = start;
+        DWORD read = 0;
+        SetFilePointerEx(handle, at, nullptr, FILE_BEGIN);
+        ReadFile(handle, &text[0], static_cast<DWORD>(text.size()), &read, nullptr);
+        text.resize(read);
+        text += after;
+        // Lines that end in this text; the one the writer may be in the middle of is left out.
+        size_t lineEnd = text.rfind('\n');
+        while (lineEnd != std::string::npos && !found) {
+            const size_t previous = lineEnd == 0 ? std::string::npos : text.rfind('\n', lineEnd - 1);
+            const size_t lineStart = previous == std::string::npos ? 0 : previous + 1;
+            if (previous == std::string::npos && start > 0)
+                break;  // its start is in the chunk before
+            found = ReadLiveCount(text.substr(lineStart, lineEnd - lineStart), prefix, live);
+            lineEnd = previous;
+        }
+        const size_t firstEnd = text.find('\n');
+        after = firstEnd == std::string::npos ? text : text.substr(0, firstEnd + 1);
+        end = start;
+    }
+    CloseHandle(handle);
+    return live;
+}
+
+int SettledGdiObjects(const ProgramRun& run)
+{
+    int count = LiveGdiObjects(run);
+    const DWORD start = GetTickCount();
+    for (int still = 0; still < 5 && GetTickCount() - start < 15000; ++still) {
+        PumpFor(100);
+        const int now = LiveGdiObjects(run);
+        if (now != count)
+            still = -1;
+        count = now;
+    }
+    return count;
+}
+
+// A click's open can take a second or more, its first in a process under emulation above all,
+// and traces nothing meanwhile: a command list that ends in an open still waits for the play.
+std::vector<std::string> MciCommandsAfter(size_t before)
+{
+    std::vector<std::string> all = MciCommandsSoFar();
+    const auto openLast = [&all, before] { return all.size() > before && all.back().compare(0, 5, "open ") == 0; };
+    const DWORD start = GetTickCount();
+    for (int quiet = 0; quiet < 5 || (openLast() && GetTickCount() - start < 15000); ++quiet) {
+        PumpFor(100);
+        std::vector<std::string> now = MciCommandsSoFar();
+        if (now.size() != all.size())
+            quiet = -1;
+        all.swap(now);
+    }
+    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
+}
+
+std::vector<std::string> ClickCommands(int clicks)
+{
+    std::vector<std::string> commands;
+    for (int i = 0; i < clicks; ++i)
+        commands.insert(commands.end(), {"stop mp3", "close mp3", "open \"button.mp3\" alias mp3", "play mp3"});
+    return commands;
+}
