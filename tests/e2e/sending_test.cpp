@@ -2,6 +2,8 @@
 // there, the status line and the controls that hide and show.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "driver/input.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
@@ -142,6 +144,52 @@ TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
     EXPECT_LE(linesAtLow, 4u);
     EXPECT_GE(linesAtLow, 1u);
     DestroyTarget(target);
+}
+
+// A key message as a check reads it: "down 0xE7" (VK_PACKET), "char 0x61", "up 0x0D" (VK_RETURN).
+std::string Described(const KeyMessage& key)
+{
+    const char* kind = key.message == WM_CHAR ? "char" : key.message == WM_KEYDOWN ? "down"
+                       : key.message == WM_KEYUP ? "up" : "system key";
+    char text[32];
+    std::snprintf(text, sizeof text, "%s 0x%02X", kind, static_cast<unsigned>(key.value));
+    return text;
+}
+
+// What an application acts on: each unit comes as a key-down and a key-up of VK_PACKET around its
+// character, and each Enter as VK_RETURN's around a carriage return, in that order, line after
+// line. The F5 and F4 that the driver presses reach the target too and are left out.
+TEST(Sending, EachUnitAndEnterArriveAsKeyDownCharacterAndKeyUp)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    RecordingTarget target = CreateRecordingTarget();
+    const std::wstring text = L"a\u00e9\U0001F600 ";
+    const MainControls controls = MainControlsOf(run);
+    SetTextOf(controls.input, text);
+    SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
+    FocusRecording(target);
+    ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+    EXPECT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= 3; }, 20000));
+    ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+    WaitForQuiet(target);
+
+    std::vector<std::string> received;
+    for (const KeyMessage& key : RecordedKeyMessages(target))
+        if (key.message == WM_CHAR || (key.value != VK_F5 && key.value != VK_F4))
+            received.push_back(Described(key));
+    std::vector<std::string> expected;
+    for (const std::wstring& line : RecordedLines(target)) {
+        for (wchar_t unit : line)
+            expected.insert(expected.end(), {Described({WM_KEYDOWN, VK_PACKET}), Described({WM_CHAR, unit}),
+                                             Described({WM_KEYUP, VK_PACKET})});
+        expected.insert(expected.end(), {Described({WM_KEYDOWN, VK_RETURN}), Described({WM_CHAR, L'\r'}),
+                                         Described({WM_KEYUP, VK_RETURN})});
+    }
+    EXPECT_GE(RecordedLines(target).size(), 3u);
+    EXPECT_EQ(received, expected);
+    EXPECT_EQ(UnfinishedLine(target), L"");
+    DestroyRecording(target);
 }
 
 }  // namespace

@@ -67,17 +67,6 @@ bool RunForLines(const ProgramRun& run, const RecordingTarget& target, size_t li
     return PressUntilAnswered(run, VK_F4) && typed;
 }
 
-// Waits until nothing more arrives: the Enter that follows a pause comes after the cut unit.
-void WaitForQuiet(const RecordingTarget& target)
-{
-    size_t units = RecordedUnits(target);
-    for (int quiet = 0; quiet < 3;) {
-        PumpFor(200);
-        quiet = RecordedUnits(target) == units ? quiet + 1 : 0;
-        units = RecordedUnits(target);
-    }
-}
-
 std::wstring LongText(size_t units, wchar_t first)
 {
     std::wstring text;

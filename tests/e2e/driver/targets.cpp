@@ -83,6 +83,7 @@ struct Recording {
     std::vector<std::wstring> lines;
     std::wstring unfinished;
     size_t units = 0;
+    std::vector<KeyMessage> keyMessages;
 };
 
 Recording& RecordingOf(HWND window)
@@ -97,8 +98,15 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
         break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        RecordingOf(window).keyMessages.push_back({message, wParam});
+        break;
     case WM_CHAR: {
         Recording& recording = RecordingOf(window);
+        recording.keyMessages.push_back({message, wParam});
         ++recording.units;
         if (wParam == L'\r') {
             recording.lines.push_back(recording.unfinished);
@@ -140,9 +148,24 @@ const std::wstring& UnfinishedLine(const RecordingTarget& target)
     return RecordingOf(target.window).unfinished;
 }
 
+const std::vector<KeyMessage>& RecordedKeyMessages(const RecordingTarget& target)
+{
+    return RecordingOf(target.window).keyMessages;
+}
+
 size_t RecordedUnits(const RecordingTarget& target)
 {
     return RecordingOf(target.window).units;
+}
+
+void WaitForQuiet(const RecordingTarget& target)
+{
+    size_t units = RecordedUnits(target);
+    for (int quiet = 0; quiet < 3;) {
+        PumpFor(200);
+        quiet = RecordedUnits(target) == units ? quiet + 1 : 0;
+        units = RecordedUnits(target);
+    }
 }
 
 void ClearRecording(const RecordingTarget& target)

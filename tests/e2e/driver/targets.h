@@ -24,15 +24,24 @@ void ClearTarget(const TypingTarget& target);
 void DestroyTarget(TypingTarget& target);
 
 // A window that records each character message it gets, unfiltered (an EDIT drops control
-// characters and grows slow with tens of thousands of them): Enter ends a line. It only sees what
-// arrives while the driver handles its messages.
+// characters and grows slow with tens of thousands of them): Enter ends a line. It keeps the key
+// messages too, in the order they came, since an application acts on those: a chat program
+// sends on Enter's WM_KEYDOWN, not on its character. It only sees what arrives while the driver
+// handles its messages.
 struct RecordingTarget {
     HWND window = nullptr;
+};
+struct KeyMessage {
+    UINT message;  // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP or WM_CHAR
+    WPARAM value;  // the virtual key, or the character's UTF-16 unit
 };
 RecordingTarget CreateRecordingTarget(int x = 720, int y = 100);
 void FocusRecording(const RecordingTarget& target);
 const std::vector<std::wstring>& RecordedLines(const RecordingTarget& target);  // ended by Enter
 const std::wstring& UnfinishedLine(const RecordingTarget& target);
 size_t RecordedUnits(const RecordingTarget& target);  // every unit so far, Enter included
+const std::vector<KeyMessage>& RecordedKeyMessages(const RecordingTarget& target);
+// Waits until nothing has come for 600 ms: the Enter that follows a pause comes after the cut unit.
+void WaitForQuiet(const RecordingTarget& target);
 void ClearRecording(const RecordingTarget& target);
 void DestroyRecording(RecordingTarget& target);
