@@ -15,7 +15,6 @@ namespace {
 
 const COLORREF PopupBackground = RGB(240, 248, 255);
 const COLORREF PopupText = RGB(70, 60, 80);
-const COLORREF Outline = RGB(200, 100, 150);
 const COLORREF Caption = RGB(255, 255, 255);
 const int PortraitBitmap = 102;
 
@@ -24,13 +23,6 @@ RECT WindowRect(HWND window)
     RECT rect;
     GetWindowRect(window, &rect);
     return rect;
-}
-
-POINT OnScreen(HWND window, int x, int y)
-{
-    POINT point = {x, y};
-    ClientToScreen(window, &point);
-    return point;
 }
 
 void Drag(POINT from, int dx, int dy)
@@ -325,14 +317,21 @@ TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
     ASSERT_TRUE(popup);
     PumpFor(400);
     const size_t linesAtOpen = CompletedLines(target).size();
-    const DWORD clicked = GetTickCount();
-    ClickAt(CentreOnScreen(PartsOf(popup).yes));
+    PressMouseAt(CentreOnScreen(PartsOf(popup).yes));
+    const DWORD released = GetTickCount();
+    ReleaseMouse();
     PumpFor(300);
     EXPECT_TRUE(FindExitPopup(run) == popup);
+    EXPECT_TRUE(ExitPopupGone(run));
+    const DWORD gone = GetTickCount();
     DWORD exitCode = STILL_ACTIVE;
     EXPECT_TRUE(WaitForExit(run, 10000, exitCode));
+    const DWORD ended = GetTickCount();
     EXPECT_EQ(exitCode, 0ul);
-    EXPECT_GE(GetTickCount() - clicked, 900ul);
+    // The popup waits out its second after the release; then the workers notice the stop within
+    // their last sleeps (250 ms at most). Twice that is a wait that a user feels, not noise.
+    EXPECT_GE(gone - released, 1000ul);
+    EXPECT_LE(ended - released, 2 * (1000ul + 250 + 10));
     EXPECT_LE(CompletedLines(target).size(), linesAtOpen + 1);
     DestroyTarget(target);
 }
@@ -414,7 +413,7 @@ TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
     ClickAt(CentreOnScreen(MainControlsOf(run).speed));
     EXPECT_EQ(MciCommandsAfter(before), std::vector<std::string>());
 
-    ClickAt(OnScreen(popup, 400, 220));  // its background, below the buttons
+    ClickAt(PointOnScreen(popup, 400, 220));  // its background, below the buttons
     for (WORD key : {VK_RETURN, VK_ESCAPE, VK_TAB})
         HoldKey(key, 60);
     PumpFor(300);
@@ -430,9 +429,9 @@ TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
     ASSERT_TRUE(run.main);
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    Drag(OnScreen(popup, 400, 30), 40, 30);
+    Drag(PointOnScreen(popup, 400, 30), 40, 30);
     ExpectRectEquals(WindowRect(popup), 180, 240, 520, 250);
-    Drag(OnScreen(popup, 100, 120), -60, 20);  // the portrait
+    Drag(PointOnScreen(popup, 100, 120), -60, 20);  // the portrait
     ExpectRectEquals(WindowRect(popup), 120, 260, 520, 250);
     // Upwards: a release over a rounded button would answer the popup.
     Drag(CentreOnScreen(PartsOf(popup).question), 30, -40);
@@ -466,59 +465,6 @@ TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
     }
     EXPECT_GT(before, 0);
     EXPECT_EQ(SettledGdiObjects(run), before);
-}
-
-}  // namespace
-
-namespace {
-
-// The BUTTON keeps the mouse captured from the press, so a release away from the button still
-// reaches it and answers; leaving the button while held shows the normal body again.
-TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
-{
-    ASSERT_TRUE(TraceAvailable());
-    RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
-    const HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
-    const HWND no = PartsOf(popup).no;
-    const size_t before = MciCommandsSoFar().size();
-    PressMouseAt(CentreOnScreen(no));
-    EXPECT_GT(CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return c.Count(PressedBody) > 1000; }).Count(PressedBody),
-              1000);
-    MoveMouseTo(OnScreen(popup, 480, 30));
-    MoveMouseTo(OnScreen(popup, 490, 20));
-    const Capture left = CaptureWhen(ScreenRectOf(no), [](const Capture& c) {
-        return c.Count(PressedBody) == 0 && c.Count(ButtonBody) > 1000;
-    });
-    EXPECT_EQ(left.Count(PressedBody), 0);
-    EXPECT_GT(left.Count(ButtonBody), 1000);
-    ReleaseMouse();
-    EXPECT_TRUE(ExitPopupGone(run));
-    EXPECT_TRUE(StatusReads(run, L"Ready"));
-    EXPECT_EQ(MciCommandsAfter(before), ClickCommands(2));
-}
-
-// The BUTTON paints its own stock face straight away whenever its state changes, as it does on
-// every move while it holds the mouse: the rounded face must come back over it.
-TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
-{
-    RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
-    const HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
-    const HWND no = PartsOf(popup).no;
-    const POINT centre = CentreOnScreen(no);
-    PressMouseAt(centre);
-    for (int step = 1; step <= 3; ++step)
-        MoveMouseTo(POINT{centre.x + 4 * step, centre.y + step});
-    const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) {
-        return c.Count(PressedBody) > c.Size() / 2 && c.Count(Outline) > 50;
-    });
-    EXPECT_GT(held.Count(PressedBody), held.Size() / 2);
-    EXPECT_GT(held.Count(Outline), 50);
-    ReleaseMouse();
-    EXPECT_TRUE(ExitPopupGone(run));
 }
 
 }  // namespace

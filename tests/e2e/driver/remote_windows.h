@@ -12,6 +12,7 @@ std::wstring TextOf(HWND window);
 void SetTextOf(HWND window, const std::wstring& text);
 RECT RectInParentClient(HWND child);
 RECT ScreenRectOf(HWND window);  // the window's client area on the screen
+POINT PointOnScreen(HWND window, int x, int y);  // a point of its client area
 
 // Sends to a window of the program and gives up after 5 s, so that a program that stops
 // answering fails the test instead of hanging it; -1000 then.

@@ -9,11 +9,13 @@
 #include "targets.h"
 
 // What several suites read of the design: StatusValue's two colours, the rounded buttons' body
-// at rest and held down, SpeedList's entries by index, and the font the program asks for.
+// at rest and held down and their outline, SpeedList's entries by index, and the font the program
+// asks for.
 const COLORREF Red = RGB(255, 60, 60);
 const COLORREF Green = RGB(0, 160, 0);
 const COLORREF ButtonBody = RGB(255, 192, 203);
 const COLORREF PressedBody = RGB(255, 105, 180);
+const COLORREF Outline = RGB(200, 100, 150);
 enum Speed { Low, Medium, High };
 LOGFONTW UiFontRequest();
 

@@ -1,0 +1,107 @@
+// The rounded push button, on the exit popup's NO: its body while held, hovered, left and
+// dragged off, and the command that a release sends wherever the pointer is.
+#include <gtest/gtest.h>
+
+#include "driver/input.h"
+#include "driver/programs.h"
+#include "driver/remote_windows.h"
+#include "driver/screen.h"
+#include "driver/tapwell.h"
+#include "driver/trace.h"
+
+namespace {
+
+// The BUTTON keeps the mouse captured from the press, so a release away from the button still
+// reaches it and answers; leaving the button while held shows the normal body again.
+TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
+{
+    ASSERT_TRUE(TraceAvailable());
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    const HWND no = PartsOf(popup).no;
+    const size_t before = MciCommandsSoFar().size();
+    PressMouseAt(CentreOnScreen(no));
+    EXPECT_GT(CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return c.Count(PressedBody) > 1000; }).Count(PressedBody),
+              1000);
+    MoveMouseTo(PointOnScreen(popup, 480, 30));
+    MoveMouseTo(PointOnScreen(popup, 490, 20));
+    const Capture left = CaptureWhen(ScreenRectOf(no), [](const Capture& c) {
+        return c.Count(PressedBody) == 0 && c.Count(ButtonBody) > 1000;
+    });
+    EXPECT_EQ(left.Count(PressedBody), 0);
+    EXPECT_GT(left.Count(ButtonBody), 1000);
+    ReleaseMouse();
+    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_TRUE(StatusReads(run, L"Ready"));
+    EXPECT_EQ(MciCommandsAfter(before), ClickCommands(2));
+}
+
+// The BUTTON paints its own stock face straight away whenever its state changes, as it does on
+// every move while it holds the mouse: the rounded face must come back over it.
+TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    const HWND no = PartsOf(popup).no;
+    const POINT centre = CentreOnScreen(no);
+    PressMouseAt(centre);
+    for (int step = 1; step <= 3; ++step)
+        MoveMouseTo(POINT{centre.x + 4 * step, centre.y + step});
+    const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) {
+        return c.Count(PressedBody) > c.Size() / 2 && c.Count(Outline) > 50;
+    });
+    EXPECT_GT(held.Count(PressedBody), held.Size() / 2);
+    EXPECT_GT(held.Count(Outline), 50);
+    ReleaseMouse();
+    EXPECT_TRUE(ExitPopupGone(run));
+}
+
+// Waits until the button shows the body of that colour and not the other one.
+bool ShowsBody(HWND button, COLORREF body)
+{
+    const COLORREF other = body == PressedBody ? ButtonBody : PressedBody;
+    const Capture shown = CaptureWhen(ScreenRectOf(button), [&](const Capture& c) {
+        return c.Count(body) > c.Size() / 2 && c.Count(other) == 0;
+    });
+    return shown.Count(body) > shown.Size() / 2 && shown.Count(other) == 0;
+}
+
+// The pointer comes and goes over the button again and again, which changes nothing on it; then
+// it is held there and dragged off, back, and off again. Each coming back asks for a new leave
+// notice, so the first drag off still turns the held body back to normal, and coming back while
+// held leaves it normal: only a press makes it deep pink.
+TEST(RoundButton, EveryLeaveAfterComingBackRestoresTheBody)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    const HWND no = PartsOf(popup).no;
+    const POINT on = CentreOnScreen(no);
+    const POINT off = PointOnScreen(popup, 490, 20);
+    for (int visit = 1; visit <= 3; ++visit) {
+        SCOPED_TRACE("visit " + std::to_string(visit));
+        MoveMouseTo(on);
+        EXPECT_TRUE(ShowsBody(no, ButtonBody));
+        MoveMouseTo(off);
+        EXPECT_TRUE(ShowsBody(no, ButtonBody));
+    }
+    PressMouseAt(on);
+    EXPECT_TRUE(ShowsBody(no, PressedBody));
+    for (int drag = 1; drag <= 2; ++drag) {
+        SCOPED_TRACE("drag " + std::to_string(drag));
+        MoveMouseTo(off);
+        EXPECT_TRUE(ShowsBody(no, ButtonBody));
+        MoveMouseTo(on);
+        EXPECT_TRUE(ShowsBody(no, ButtonBody));
+    }
+    ReleaseMouse();
+    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_TRUE(StatusReads(run, L"Ready"));
+}
+
+}  // namespace
