@@ -96,8 +96,11 @@ bool AskAndAnswerNo(const ProgramRun& run, bool running, bool controlsShown)
     if (!gone)
         return false;
     const std::wstring restored = State(running ? L"Running" : L"Ready", running, controlsShown);
-    PumpUntil([&] { return ShownState(run) == restored; }, Generous);
-    EXPECT_EQ(ShownState(run), restored);
+    // MainWindow erases its background under its children, so the label may be blank for a moment
+    // after it first shows the state: the state checked is the one the poll saw, not a later look.
+    std::wstring shown;
+    PumpUntil([&] { return (shown = ShownState(run)) == restored; }, Generous);
+    EXPECT_EQ(shown, restored);
     EXPECT_TRUE(IsWindowEnabled(run.main));
     return !testing::Test::HasFailure();
 }
@@ -137,8 +140,10 @@ TEST_P(SoakPopups, ManyClosesAnsweredNo)
             level = SettledGdiObjects(run);
             ASSERT_TRUE(level > 0);
         } else if (fromRunning && (turn % 20 == 19 || turn == turns - 1)) {
-            PumpUntil([&] { return LiveGdiObjects(run) == level; }, Generous);
-            ASSERT_EQ(LiveGdiObjects(run), level);
+            // A paint may hold a few objects for a moment: the count checked is the one the poll saw.
+            int live = -1;
+            PumpUntil([&] { return (live = LiveGdiObjects(run)) == level; }, Generous);
+            ASSERT_EQ(live, level);
         }
     }
 }
