@@ -49,8 +49,9 @@ struct RecordedProgram {
 
 // Starts program (a full path) in workingDir (the program's own folder when empty) through
 // launcher, the recorded-start.exe of the program's architecture, and waits until the recorder is
-// in place and logging to logPath; an earlier file of that name goes first. This thread's
-// messages are handled while it waits. On failure nothing is left running.
+// in place and logging to logPath; an earlier file of that name goes first. That is while the
+// main window is being created: its controls may not exist yet. This thread's messages are
+// handled while it waits. On failure nothing is left running.
 bool StartRecordedProgram(const std::wstring& launcher, const std::wstring& program, const std::wstring& workingDir,
                           const std::wstring& logPath, RecordedProgram& run, DWORD timeoutMs = 60000);
 // Waits for the program to end by itself, handling this thread's messages.
