@@ -41,6 +41,14 @@ target_link_options(refuse-main-window PRIVATE -static -Wl,--kill-at)
 add_executable(refused-start tests/e2e/fixtures/refused_start.cpp)
 target_compile_definitions(refused-start PRIVATE UNICODE _UNICODE)
 target_link_options(refused-start PRIVATE -municode -static)
+# The in-process recorder and its launcher: a start of the program whose calls are logged from
+# inside it. --kill-at as above, for RecorderHook.
+add_library(recorder SHARED tests/e2e/fixtures/recorder.cpp)
+set_target_properties(recorder PROPERTIES PREFIX "")
+target_link_options(recorder PRIVATE -static -Wl,--kill-at)
+add_executable(recorded-start tests/e2e/fixtures/recorded_start.cpp)
+target_compile_definitions(recorded-start PRIVATE UNICODE _UNICODE)
+target_link_options(recorded-start PRIVATE -municode -static)
 
 # The click sound is read from the working directory, so it sits beside the programs.
 configure_file(res/button.mp3 ${CMAKE_BINARY_DIR}/button.mp3 COPYONLY)
