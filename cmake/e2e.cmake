@@ -11,7 +11,7 @@ ExternalProject_Add(drivers
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${DRIVERS}/tapwell-e2e.exe ${DRIVERS}/tapwell-bench.exe)
-add_dependencies(drivers tapwell tapwell-msg refused-start refuse-main-window)
+add_dependencies(drivers tapwell tapwell-msg refused-start refuse-main-window recorded-start recorder)
 
 # Every suite runs twice: against the 64-bit build here under the system's wine64, and against
 # the 32-bit deliverables of the win32 preset under the private 32-bit Wine of tools/wine32. The
@@ -61,5 +61,6 @@ add_e2e_suite(TipsPanel --trace gdi)
 add_e2e_suite(ExitPopup --trace mci)
 add_e2e_suite(RoundButton --trace mci)
 add_e2e_suite(PopupGdi --trace gdi)
+add_e2e_suite(Recorder)
 add_e2e_suite(SoakSending LABELS soak)
 add_e2e_suite(SoakPopups --trace gdi LABELS soak)

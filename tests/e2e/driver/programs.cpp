@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pump.h"
+#include "recorder.h"
 #include "remote_windows.h"
 #include "screen.h"
 
@@ -61,6 +62,15 @@ std::wstring BuildPath(const std::wstring& name)
     return BuildDir() + L"\\" + name;
 }
 
+std::wstring ArtifactPath(const std::string& name)
+{
+    std::wstring folder = EnvironmentValue(L"TAPWELL_ARTIFACTS");
+    if (folder.empty())
+        folder = BuildPath(L"artifacts");
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder + L"\\" + std::wstring(name.begin(), name.end());
+}
+
 bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, const std::wstring& workingDir,
                        PROCESS_INFORMATION& process)
 {
@@ -72,8 +82,13 @@ bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, 
     if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
                         &startup, &process))
         return false;
-    runningPrograms.push_back(process.hProcess);
+    TrackProgram(process.hProcess);
     return true;
+}
+
+void TrackProgram(HANDLE process)
+{
+    runningPrograms.push_back(process);
 }
 
 void ForgetProgram(PROCESS_INFORMATION& process)
@@ -85,9 +100,12 @@ void ForgetProgram(PROCESS_INFORMATION& process)
     process = PROCESS_INFORMATION();
 }
 
-bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingDir)
+bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingDir, const std::wstring& recorderLog)
 {
-    if (!StartBuildProgram(variant == VariantMsg ? L"tapwell-msg.exe" : L"tapwell.exe", L"", workingDir, run.process))
+    const wchar_t* exe = variant == VariantMsg ? L"tapwell-msg.exe" : L"tapwell.exe";
+    const bool started = recorderLog.empty() ? StartBuildProgram(exe, L"", workingDir, run.process)
+                                             : StartRecordedProgram(exe, workingDir, recorderLog, run.process);
+    if (!started)
         return false;
     WaitForInputIdle(run.process.hProcess, 10000);
     const bool found = PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; },

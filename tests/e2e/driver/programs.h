@@ -10,11 +10,14 @@ std::wstring EnvironmentValue(const wchar_t* name);
 
 // A file of the programs' folder, as a Windows path.
 std::wstring BuildPath(const std::wstring& name);
+// A file of the folder where the tests leave what shows their work: screenshots, logs. ASCII names.
+std::wstring ArtifactPath(const std::string& name);
 // Starts a program of that folder in its subfolder workingDir (the folder itself when empty); a
 // test that times out ends it. ForgetProgram closes the handles once it has ended.
 bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, const std::wstring& workingDir,
                        PROCESS_INFORMATION& process);
 void ForgetProgram(PROCESS_INFORMATION& process);
+void TrackProgram(HANDLE process);  // one started otherwise, ended as those are after a timeout
 
 enum Variant { VariantTapwell, VariantMsg };
 
@@ -23,17 +26,20 @@ struct ProgramRun {
     HWND main = nullptr;
 };
 // Starts the program, in its own folder unless told otherwise, and waits until its main window
-// is on screen.
-bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingDir = L"");
+// is on screen. With a recorder log named, the recorder is loaded into it and logs its calls
+// there (recorder.h).
+bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingDir = L"",
+                  const std::wstring& recorderLog = L"");
 // Ends the program if it still runs, and returns its exit code if it ended by itself.
 DWORD StopProgram(ProgramRun& run);
 bool WaitForExit(ProgramRun& run, DWORD timeoutMs, DWORD& exitCode);
 
 // A program started for one test and ended with it, whatever way the test leaves.
 struct RunningProgram : ProgramRun {
-    explicit RunningProgram(Variant variant, const std::wstring& workingDir = L"")
+    explicit RunningProgram(Variant variant, const std::wstring& workingDir = L"",
+                            const std::wstring& recorderLog = L"")
     {
-        StartProgram(variant, *this, workingDir);
+        StartProgram(variant, *this, workingDir, recorderLog);
     }
     ~RunningProgram() { StopProgram(*this); }
     RunningProgram(const RunningProgram&) = delete;

@@ -106,14 +106,7 @@ int Capture::Matching(const Capture& other) const
 
 void SaveArtifact(const Capture& capture, const char* name)
 {
-    std::wstring folder = EnvironmentValue(L"TAPWELL_ARTIFACTS");
-    if (folder.empty())
-        folder = BuildPath(L"artifacts");
-    CreateDirectoryW(folder.c_str(), nullptr);
-    std::wstring path = folder + L"\\";
-    for (const char* c = name; *c; ++c)
-        path += static_cast<wchar_t>(*c);
-    path += L".bmp";
+    const std::wstring path = ArtifactPath(std::string(name) + ".bmp");
 
     const int rowBytes = capture.width * 3 + (4 - capture.width * 3 % 4) % 4;
     BITMAPFILEHEADER file = {};

@@ -1,0 +1,160 @@
+// What the recorder saw of the program, in the design's terms.
+#include "recorded_calls.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char* const NeverImported[] = {"timeBeginPeriod", "timeEndPeriod",     "NtSetTimerResolution",
+                                     "RegisterHotKey",  "SetWindowsHookExA", "SetWindowsHookExW"};
+const char* const NeverLookedUp[] = {"GetProcAddress", "LoadLibraryA", "LoadLibraryW", "LoadLibraryExA",
+                                     "LoadLibraryExW"};
+const char* const ClickStrings[] = {"stop mp3", "close mp3", "open \"button.mp3\" alias mp3", "play mp3"};
+
+DWORD FirstThreadCalling(const RecorderLog& log, const char* function)
+{
+    for (const LoggedCall& call : log.calls)
+        if (call.function == function)
+            return call.thread;
+    return 0;
+}
+
+std::string InFull(const LoggedCall& call)
+{
+    std::string text = call.function;
+    for (const std::string& field : call.fields)
+        text += " " + field;
+    return text;
+}
+
+// A SendInput record as the recorder writes it: type,wVk,wScan,dwFlags,time,dwExtraInfo.
+std::string Record(unsigned vk, unsigned scan, unsigned flags)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%u,0x%x,0x%x,0x%x,0,0x0", static_cast<unsigned>(INPUT_KEYBOARD), vk, scan,
+                  flags);
+    return text;
+}
+
+// "unit 0x61" or "Enter" for the design's keystrokes: SendInput <count> <cbSize> <result>
+// <last error> <ticks at return> <record> <record>.
+std::string Keystroke(const LoggedCall& call, int inputSize)
+{
+    const std::vector<std::string>& f = call.fields;
+    if (f.size() != 7 || NumberIn(f[0]) != 2 || NumberIn(f[1]) != static_cast<uint64_t>(inputSize))
+        return "";
+    if (f[5] == Record(VK_RETURN, 0, 0) && f[6] == Record(VK_RETURN, 0, KEYEVENTF_KEYUP))
+        return "Enter";
+    const size_t scanAt = f[5].find(',', f[5].find(',') + 1) + 1;  // the third of the record's words
+    const unsigned unit = static_cast<unsigned>(NumberIn(f[5].substr(scanAt, f[5].find(',', scanAt) - scanAt)));
+    if (f[5] != Record(0, unit, KEYEVENTF_UNICODE) || f[6] != Record(0, unit, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP))
+        return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "unit 0x%x", unit);
+    return text;
+}
+
+// mciSendStringA <command> <return buffer> <return length> <callback> <result> <ticks at return>
+bool IsClickString(const LoggedCall& call, const char* command)
+{
+    return call.function == "mciSendStringA" && call.fields.size() == 6 && TextIn(call.fields[0]) == command &&
+           NumberIn(call.fields[1]) == 0 && NumberIn(call.fields[2]) == 0 && NumberIn(call.fields[3]) == 0;
+}
+
+std::string Word(const LoggedCall& call, int inputSize)
+{
+    if (call.function == "SendInput") {
+        const std::string stroke = Keystroke(call, inputSize);
+        return stroke.empty() ? InFull(call) : stroke;
+    }
+    if (call.function == "Sleep" && call.fields.size() == 1)
+        return "sleep " + call.fields[0];
+    if (call.function == "GetAsyncKeyState" && call.fields.size() == 2) {
+        const uint64_t key = NumberIn(call.fields[0]);
+        const char* name = key == VK_F5 ? "F5" : key == VK_F4 ? "F4" : nullptr;
+        if (name)
+            return std::string(name) + ((NumberIn(call.fields[1]) & 0x8000) ? " down" : " up");
+    }
+    return InFull(call);
+}
+
+std::vector<std::string> Matching(const RecorderLog& log, const char* const* functions, size_t count)
+{
+    std::vector<std::string> found;
+    for (const LoggedCall& call : log.calls)
+        if (std::find(functions, functions + count, call.function) != functions + count)
+            found.push_back(InFull(call));
+    return found;
+}
+
+}  // namespace
+
+DWORD WatcherThread(const RecorderLog& log)
+{
+    return FirstThreadCalling(log, "GetAsyncKeyState");
+}
+
+DWORD SenderThread(const RecorderLog& log)
+{
+    return FirstThreadCalling(log, "SendInput");
+}
+
+std::vector<Call> CallsOf(const RecorderLog& log, DWORD thread)
+{
+    std::vector<const LoggedCall*> calls;
+    for (const LoggedCall& call : log.calls)
+        if (call.thread == thread)
+            calls.push_back(&call);
+    const int inputSize = log.bits == 32 ? 28 : 40;
+    std::vector<Call> words;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        size_t strings = 0;
+        while (strings < 4 && i + strings < calls.size() && IsClickString(*calls[i + strings], ClickStrings[strings]))
+            ++strings;
+        words.push_back({calls[i]->ticks, strings == 4 ? "click" : Word(*calls[i], inputSize)});
+        if (strings == 4)
+            i += 3;
+    }
+    return words;
+}
+
+std::vector<std::string> WordsOf(const std::vector<Call>& calls)
+{
+    std::vector<std::string> words;
+    for (const Call& call : calls)
+        words.push_back(call.word);
+    return words;
+}
+
+std::vector<int> KeysPolled(const RecorderLog& log)
+{
+    std::vector<int> keys;
+    for (const LoggedCall& call : log.calls) {
+        const int key = call.function == "GetAsyncKeyState" && !call.fields.empty()
+                            ? static_cast<int>(NumberIn(call.fields[0]))
+                            : -1;
+        if (key >= 0 && std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::vector<std::string> ForbiddenCalls(const RecorderLog& log)
+{
+    std::vector<std::string> found = Matching(log, NeverImported, sizeof NeverImported / sizeof *NeverImported);
+    const std::vector<std::string> lookUps = Matching(log, NeverLookedUp, sizeof NeverLookedUp / sizeof *NeverLookedUp);
+    found.insert(found.end(), lookUps.begin(), lookUps.end());
+    return found;
+}
+
+std::vector<std::string> ForbiddenImports(const RecorderLog& log)
+{
+    std::vector<std::string> found;
+    for (const ImportedFunction& import : log.imports)
+        for (const char* function : NeverImported)
+            if (import.function == function)
+                found.push_back(import.dll + "!" + import.function);
+    return found;
+}

@@ -1,0 +1,37 @@
+// What the recorder saw of the program, in the design's terms, for checks to hold against its
+// tables.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "recorder.h"
+
+// The workers, by what they do: the watcher polls the keys, the sender injects input; 0 for a
+// thread that has not yet done so. log.guiThread is the thread that made the main window.
+DWORD WatcherThread(const RecorderLog& log);
+DWORD SenderThread(const RecorderLog& log);
+
+// One thread's calls, in order, as short words:
+//   "unit 0x61", "Enter"   a SendInput call that is exactly the design's keystroke: two records of
+//                          this architecture's INPUT size, as the design's table fills them
+//   "SendInput ..."        any other, in full
+//   "sleep 8"
+//   "F5 down", "F4 up"     GetAsyncKeyState, by the bit that says the key is down now
+//   "click"                the four strings of a click sound in their order, each sent by
+//                          mciSendStringA with no return buffer and no callback
+//   "mciSendStringA ..."   any other MCI call, in full
+//   anything else          its function and fields
+struct Call {
+    int64_t ticks;  // QueryPerformanceCounter on entry, the driver's clock too
+    std::string word;
+};
+std::vector<Call> CallsOf(const RecorderLog& log, DWORD thread);
+std::vector<std::string> WordsOf(const std::vector<Call>& calls);
+
+std::vector<int> KeysPolled(const RecorderLog& log);  // each key once, ascending
+// Calls the design never makes: a change of the timer resolution, a hot key or a hook, and the
+// look-ups and loads of libraries through which one could be reached. By function and fields.
+std::vector<std::string> ForbiddenCalls(const RecorderLog& log);
+// The timer, hot-key and hook functions among those that the program imports at all.
+std::vector<std::string> ForbiddenImports(const RecorderLog& log);

@@ -1,0 +1,214 @@
+// The program watched from inside by the recorder: every call that the design names, held against
+// its tables (the keystroke records, the waits of each thread, the click's strings), and the calls
+// it never makes. What the screen cannot show: Enter typed as a character, a keystroke split over
+// two calls, a wait of the wrong length.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "driver/input.h"
+#include "driver/programs.h"
+#include "driver/pump.h"
+#include "driver/recorded_calls.h"
+#include "driver/recorder.h"
+#include "driver/remote_windows.h"
+#include "driver/tapwell.h"
+#include "driver/targets.h"
+
+namespace {
+
+std::string Hex(unsigned value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", value);
+    return text;
+}
+
+std::string Departure(const std::vector<Call>& calls, size_t at, const std::string& due, const std::string& where)
+{
+    const std::string seen = at < calls.size() ? "\"" + calls[at].word + "\"" : "the end of the log";
+    return "call " + std::to_string(at + 1) + ": " + seen + " where the design has \"" + due + "\" (" + where + ")";
+}
+
+// A start as the watcher made it: the moment its click began, just after it stored the interval.
+struct Start {
+    int64_t ticks;
+    int interval;
+};
+
+// Holds the sender's calls against the design's cycle and says where they first depart from it,
+// or "" if they never do. An idle pass sleeps 10 ms. A cycle types each unit of the text with 8 ms
+// after it, then Enter, the interval and 10 ms; a pause may cut it after any unit, and Enter, the
+// interval and 10 ms still follow. The interval is the one stored by the last start before the
+// Enter. The log may end anywhere. Counts the cycles that each start's interval ended.
+std::string SenderDeparture(const std::vector<Call>& calls, const std::u16string& text,
+                            const std::vector<Start>& starts, std::vector<int>& cyclesPerStart)
+{
+    cyclesPerStart.assign(starts.size(), 0);
+    size_t at = 0;
+    // Moves past the word due; true too at the end of the log.
+    const auto expect = [&](const std::string& due) {
+        if (at < calls.size() && calls[at].word != due)
+            return false;
+        at += at < calls.size();
+        return true;
+    };
+    for (int cycle = 0; at < calls.size();) {
+        if (calls[at].word == "sleep 10") {
+            ++at;
+            continue;
+        }
+        const std::string where = "cycle " + std::to_string(++cycle);
+        for (size_t unit = 0; unit < text.size() && at < calls.size() && calls[at].word != "Enter"; ++unit) {
+            const std::string due = "unit " + Hex(text[unit]);
+            if (!expect(due))
+                return Departure(calls, at, due, where + ", unit " + std::to_string(unit + 1));
+            if (!expect("sleep 8"))
+                return Departure(calls, at, "sleep 8", where + ", after unit " + std::to_string(unit + 1));
+        }
+        if (at == calls.size())
+            break;
+        if (calls[at].word != "Enter")
+            return Departure(calls, at, "Enter", where + ", after its units");
+        const int64_t enter = calls[at++].ticks;
+        if (starts.empty() || starts[0].ticks > enter)
+            return Departure(calls, at - 1, "sleep 10", where + ", before any start");
+        size_t start = 0;
+        while (start + 1 < starts.size() && starts[start + 1].ticks < enter)
+            ++start;
+        const std::string interval = "sleep " + std::to_string(starts[start].interval);
+        if (!expect(interval))
+            return Departure(calls, at, interval, where + ", after Enter, start " + std::to_string(start + 1));
+        if (!expect("sleep 10"))
+            return Departure(calls, at, "sleep 10", where + ", after the interval");
+        ++cyclesPerStart[start];
+    }
+    return "";
+}
+
+// Holds the watcher's calls against the design's pass and says where they first depart from it,
+// or "" if they never do: F5 is polled; down, a start (whose click sounds only when sending was
+// off) and 200 ms; up, F4 is polled and, down, a pause and 200 ms; every pass ends with 50 ms. The
+// log may end anywhere.
+std::string WatcherDeparture(const std::vector<Call>& calls)
+{
+    size_t at = 0;
+    // The word at `at` if it is one of the two, moving past it; "" at the end of the log.
+    const auto either = [&](const char* one, const char* other) -> std::string {
+        if (at >= calls.size())
+            return "";
+        const std::string word = calls[at].word;
+        if (word != one && word != other)
+            return "?";
+        ++at;
+        return word;
+    };
+    for (int pass = 1; at < calls.size(); ++pass) {
+        const std::string where = "pass " + std::to_string(pass);
+        std::string key = either("F5 down", "F5 up");
+        if (key == "?")
+            return Departure(calls, at, "F5 down\" or \"F5 up", where);
+        if (key == "F5 down" && at < calls.size() && calls[at].word == "click")
+            ++at;
+        if (key == "F5 up" && (key = either("F4 down", "F4 up")) == "?")
+            return Departure(calls, at, "F4 down\" or \"F4 up", where);
+        if ((key == "F5 down" || key == "F4 down") && either("sleep 200", "sleep 200") == "?")
+            return Departure(calls, at, "sleep 200", where);
+        if (either("sleep 50", "sleep 50") == "?")
+            return Departure(calls, at, "sleep 50", where);
+    }
+    return "";
+}
+
+std::vector<Start> StartsOf(const std::vector<Call>& watcherCalls, const std::vector<int>& intervals)
+{
+    std::vector<Start> starts;
+    for (const Call& call : watcherCalls)
+        if (call.word == "click" && starts.size() < intervals.size())
+            starts.push_back({call.ticks, intervals[starts.size()]});
+    return starts;
+}
+
+RecorderLog LogOf(const std::wstring& path)
+{
+    RecorderLog log;
+    EXPECT_TRUE(ReadRecorderLog(path, log));
+    EXPECT_TRUE(log.ready);
+    return log;
+}
+
+// The speed table, the selection cleared (CB_ERR) included, one start each, two lines or more
+// each: every keystroke is the design's records in one call, every wait the design's, every start
+// one click from the watcher; nothing else is polled and nothing forbidden is called.
+TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
+{
+    const std::wstring log = ArtifactPath("recorder-typing.log");
+    RunningProgram run(VariantTapwell, L"", log);
+    ASSERT_TRUE(run.main);
+    RecordingTarget target = CreateRecordingTarget();
+    const std::wstring text = L"a\u00e9\U0001F600";
+    const struct {
+        int selection;
+        int interval;
+    } speeds[] = {{Low, 1000}, {Medium, 200}, {High, 50}, {CB_ERR, 200}};
+    const MainControls controls = MainControlsOf(run);
+    SetTextOf(controls.input, text);
+    std::vector<int> intervals;
+    for (const auto& speed : speeds) {
+        SCOPED_TRACE("selection " + std::to_string(speed.selection));
+        SendToProgram(controls.speed, CB_SETCURSEL, speed.selection, 0);
+        FocusRecording(target);
+        const size_t lines = RecordedLines(target).size();
+        ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+        intervals.push_back(speed.interval);
+        EXPECT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= lines + 2; }, 20000));
+        ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+        WaitForQuiet(target);
+    }
+    const RecorderLog recorded = LogOf(log);
+
+    const std::vector<Call> watcher = CallsOf(recorded, WatcherThread(recorded));
+    EXPECT_EQ(WatcherDeparture(watcher), "");
+    const std::vector<Start> starts = StartsOf(watcher, intervals);
+    EXPECT_EQ(starts.size(), intervals.size());
+    std::vector<int> cycles;
+    const std::u16string units(text.begin(), text.end());
+    EXPECT_EQ(SenderDeparture(CallsOf(recorded, SenderThread(recorded)), units, starts, cycles), "");
+    for (size_t start = 0; start < cycles.size(); ++start)
+        EXPECT_GE(cycles[start], 2) << "start " << start + 1;
+    for (const std::wstring& line : RecordedLines(target))
+        EXPECT_EQ(text.substr(0, line.size()), line);
+    EXPECT_EQ(KeysPolled(recorded), std::vector<int>({VK_F4, VK_F5}));
+    EXPECT_EQ(WordsOf(CallsOf(recorded, recorded.guiThread)), std::vector<std::string>());
+    EXPECT_EQ(ForbiddenCalls(recorded), std::vector<std::string>());
+    EXPECT_EQ(ForbiddenImports(recorded), std::vector<std::string>());
+    DestroyRecording(target);
+}
+
+// Each press on a rounded button clicks, and so does the command it sends; NO then closes at
+// once, while YES waits a second on the GUI thread, the popup still showing, before it ends.
+TEST(Recorder, ThePopupsButtonsClickTwiceAndOnlyYesWaits)
+{
+    const std::wstring log = ArtifactPath("recorder-popup.log");
+    RunningProgram run(VariantTapwell, L"", log);
+    ASSERT_TRUE(run.main);
+    HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    ClickAt(CentreOnScreen(PartsOf(popup).no));
+    ASSERT_TRUE(ExitPopupGone(run));
+    RecorderLog recorded = LogOf(log);
+    EXPECT_EQ(WordsOf(CallsOf(recorded, recorded.guiThread)), std::vector<std::string>({"click", "click"}));
+
+    popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    ClickAt(CentreOnScreen(PartsOf(popup).yes));
+    DWORD exitCode = STILL_ACTIVE;
+    EXPECT_TRUE(WaitForExit(run, 10000, exitCode));
+    EXPECT_EQ(exitCode, 0ul);
+    recorded = LogOf(log);
+    EXPECT_EQ(WordsOf(CallsOf(recorded, recorded.guiThread)),
+              std::vector<std::string>({"click", "click", "click", "click", "sleep 1000"}));
+    EXPECT_EQ(ForbiddenCalls(recorded), std::vector<std::string>());
+}
+
+}  // namespace
