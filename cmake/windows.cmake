@@ -49,6 +49,11 @@ target_link_options(recorder PRIVATE -static -Wl,--kill-at)
 add_executable(recorded-start tests/e2e/fixtures/recorded_start.cpp)
 target_compile_definitions(recorded-start PRIVATE UNICODE _UNICODE)
 target_link_options(recorded-start PRIVATE -municode -static)
+# A bare program showing a popup with the exit popup's region, for Wine's own cost of it.
+add_executable(bare-popup WIN32 tests/e2e/fixtures/bare_popup.cpp)
+target_compile_definitions(bare-popup PRIVATE UNICODE _UNICODE)
+target_link_options(bare-popup PRIVATE -static)
+target_link_libraries(bare-popup PRIVATE gdi32 user32)
 
 # The click sound is read from the working directory, so it sits beside the programs.
 configure_file(res/button.mp3 ${CMAKE_BINARY_DIR}/button.mp3 COPYONLY)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A private Xvfb display and Wine prefix for the end-to-end tests, kept in a session folder.
-#   wine-session.sh start SESSION [--wine WINE64] [--programs DIR]
+#   wine-session.sh start SESSION [--wine WINE64] [--programs DIR] [--wine10]
 #                           start Xvfb, make the prefix if it is missing; the programs under test
 #                           are those in DIR (default SESSION), run by the loader WINE64 (default
 #                           the system's wine64; the private one of tools/wine32 also runs 32-bit
-#                           programs)
+#                           programs); with --wine10, every Wine command of the session runs in
+#                           the trixie root of tools/wine10, with its Wine 10 (Xvfb stays outside)
 #   wine-session.sh run SESSION [--trace CHANNEL] EXE ARGS...
 #                           run a 64-bit Windows program there, with TAPWELL_DIR naming the
 #                           programs' folder; --trace sends Wine's trace of CHANNEL (mci, gdi) to
@@ -21,6 +22,13 @@ export WINEPREFIX=$session/wineprefix
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
 wine=$(cat "$state/wine" 2>/dev/null || echo /usr/lib/wine/wine64)
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+
+# What runs a Wine command: empty for the machine's own Wine; for Wine 10, tools/wine10-exec,
+# which sees the session and the programs' folder and keeps HOME in the session.
+in_root=()
+enter_root() { in_root=("$tools/wine10-exec" --home "$session/home" --bind "$session" --bind "$1"); }
+[ ! -f "$state/wine10" ] || enter_root "$(cat "$state/programs" 2>/dev/null || echo "$session")"
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
@@ -28,14 +36,20 @@ case $action in
 start)
     wine=/usr/lib/wine/wine64
     programs=$session
+    root=""
     while [ $# -gt 0 ]; do
         case $1 in
+        --wine10)
+            root=$("$tools/wine10" --ready) || exit $?
+            shift
+            continue
+            ;;
         --wine) wine=$2 ;;
         --programs) programs=$(cd "$2" 2>/dev/null && pwd) || programs=$2 ;;
         esac
         shift 2
     done
-    if [ ! -x "$wine" ]; then
+    if [ ! -x "$root$wine" ]; then
         echo "no Wine loader at $wine: the 32-bit Wine is prepared by tools/wine32 (tools/setup runs it)" >&2
         exit 1
     fi
@@ -44,6 +58,18 @@ start)
         exit 1
     fi
     mkdir -p "$state"
+    # Wine 10 upgrades a Wine 8 prefix in place, and Wine 8 cannot use it after that.
+    made_by=$(cat "$state/prefix-wine" 2>/dev/null || echo "Wine 8")
+    wanted=$([ -n "$root" ] && echo "Wine 10" || echo "Wine 8")
+    if [ -f "$WINEPREFIX/system.reg" ] && [ "$made_by" != "$wanted" ]; then
+        echo "the Wine prefix $WINEPREFIX is $made_by's: a $wanted session needs a session folder of its own" >&2
+        exit 1
+    fi
+    rm -f "$state/wine10"
+    if [ -n "$root" ]; then
+        touch "$state/wine10"
+        enter_root "$programs"
+    fi
     # A run stopped short of its cleanup left this session's Xvfb running: it goes first.
     if [ -f "$state/xvfb.pid" ] && grep -q Xvfb "/proc/$(cat "$state/xvfb.pid")/cmdline" 2>/dev/null; then
         kill "$(cat "$state/xvfb.pid")"
@@ -64,17 +90,18 @@ start)
     echo "started Xvfb on $DISPLAY"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "making the Wine prefix $WINEPREFIX with $wine"
-        if ! "$wine" wineboot -i >"$state/wineboot.log" 2>&1; then
+        if ! "${in_root[@]}" "$wine" wineboot -i >"$state/wineboot.log" 2>&1; then
             tail -n 20 "$state/wineboot.log" >&2
             rm -rf "$WINEPREFIX"
             exit 1
         fi
+        if [ -n "$root" ]; then echo "$wanted" >"$state/prefix-wine"; else rm -f "$state/prefix-wine"; fi
     fi
     # With no window manager, Wine draws the frames itself, as Windows would.
     for value in Managed Decorated; do
-        "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v $value /d N /f >/dev/null 2>&1
+        "${in_root[@]}" "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v $value /d N /f >/dev/null 2>&1
     done
-    "$(dirname "$0")/../../tools/wine-fonts" "$wine" >/dev/null 2>&1
+    "${in_root[@]}" "$tools/wine-fonts" "$wine" >/dev/null 2>&1
     echo "Wine prefix ready"
     ;;
 run)
@@ -84,8 +111,13 @@ run)
     fi
     # Whatever an earlier run left in the prefix, a program that outlived a killed driver above
     # all, would see this run's key presses too: start from an empty prefix and leave one.
-    /usr/lib/wine/wineserver64 -k 2>/dev/null
-    trap '/usr/lib/wine/wineserver64 -k 2>/dev/null' EXIT
+    program=${1:-}
+    [ "$program" != --trace ] || program=${3:-}
+    if [ ${#in_root[@]} -gt 0 ] && [ -f "$program" ]; then
+        in_root+=(--bind "$(cd "$(dirname "$program")" && pwd)")
+    fi
+    "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
+    trap '"${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null' EXIT
     export DISPLAY=$(cat "$state/display")
     export TAPWELL_DIR=$(windows_path "$(cat "$state/programs")")
     export TAPWELL_ARTIFACTS=$(windows_path "$session/artifacts")
@@ -94,7 +126,7 @@ run)
         shift 2
         trace=$state/$channel-trace-$$.txt
         export TAPWELL_TRACE=$(windows_path "$trace")
-        WINEDEBUG=+$channel "$wine" "$@" 2>"$trace"
+        WINEDEBUG=+$channel "${in_root[@]}" "$wine" "$@" 2>"$trace"
         status=$?
         # A trace can run to tens of megabytes: it is kept only to look into a failure.
         if [ $status -eq 0 ]; then
@@ -104,11 +136,11 @@ run)
         fi
         exit $status
     fi
-    "$wine" "$@"
+    "${in_root[@]}" "$wine" "$@"
     exit $?
     ;;
 stop)
-    /usr/lib/wine/wineserver64 -k 2>/dev/null
+    "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
     if [ -f "$state/xvfb.pid" ]; then
         kill "$(cat "$state/xvfb.pid")" 2>/dev/null
         rm -f "$state/xvfb.pid" "$state/display"
