@@ -11,12 +11,13 @@ ExternalProject_Add(drivers
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${DRIVERS}/tapwell-e2e.exe ${DRIVERS}/tapwell-bench.exe)
-add_dependencies(drivers tapwell tapwell-msg refused-start refuse-main-window recorded-start recorder)
+add_dependencies(drivers tapwell tapwell-msg refused-start refuse-main-window recorded-start recorder bare-popup)
 
-# Every suite runs twice: against the 64-bit build here under the system's wine64, and against
-# the 32-bit deliverables of the win32 preset under the private 32-bit Wine of tools/wine32. The
-# driver is this 64-bit build either way; each architecture has its own display and prefix, so
-# the two sessions can run side by side.
+# Every suite runs against the 64-bit build here under the system's wine64 (e2e64), against the
+# 32-bit deliverables of the win32 preset under the private 32-bit Wine of tools/wine32 (e2e32),
+# and, where tools/wine10 has prepared it, against the 64-bit build under trixie's Wine 10 (e2e10):
+# a second implementation of Win32 to answer to. The driver is this 64-bit build every time; each
+# session has its own display and prefix, so sessions can run side by side.
 set(TAPWELL_WIN32_DIR ${CMAKE_SOURCE_DIR}/build/win32 CACHE PATH "Build folder of the 32-bit deliverables")
 execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/wine32 --path OUTPUT_VARIABLE WINE32_LOADER
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -26,15 +27,27 @@ set(E2E_SESSION_64 ${CMAKE_BINARY_DIR})
 set(E2E_SESSION_32 ${CMAKE_BINARY_DIR}/wine32)
 set(E2E_START_64)
 set(E2E_START_32 --wine ${WINE32_LOADER} --programs ${TAPWELL_WIN32_DIR})
+set(E2E_LABEL_64 win64)
+set(E2E_LABEL_32 win32)
+execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/wine10 --ready RESULT_VARIABLE WINE10_MISSING
+                OUTPUT_QUIET ERROR_VARIABLE WINE10_WHY ERROR_STRIP_TRAILING_WHITESPACE)
+if(WINE10_MISSING)
+    message(STATUS "No e2e10 tests: ${WINE10_WHY}")
+else()
+    list(APPEND E2E_ARCHITECTURES 10)
+    set(E2E_SESSION_10 ${CMAKE_BINARY_DIR}/wine10)
+    set(E2E_START_10 --wine10 --programs ${CMAKE_BINARY_DIR})
+    set(E2E_LABEL_10 wine10)
+endif()
 foreach(arch IN LISTS E2E_ARCHITECTURES)
     add_test(NAME e2e${arch}.setup COMMAND ${WINE_SESSION} start ${E2E_SESSION_${arch}} ${E2E_START_${arch}})
     add_test(NAME e2e${arch}.cleanup COMMAND ${WINE_SESSION} stop ${E2E_SESSION_${arch}})
-    set_tests_properties(e2e${arch}.setup PROPERTIES FIXTURES_SETUP wine_session${arch} LABELS "e2e;win${arch}")
-    set_tests_properties(e2e${arch}.cleanup PROPERTIES FIXTURES_CLEANUP wine_session${arch} LABELS "e2e;win${arch}")
+    set_tests_properties(e2e${arch}.setup PROPERTIES FIXTURES_SETUP wine_session${arch} LABELS "e2e;${E2E_LABEL_${arch}}")
+    set_tests_properties(e2e${arch}.cleanup PROPERTIES FIXTURES_CLEANUP wine_session${arch} LABELS "e2e;${E2E_LABEL_${arch}}")
 endforeach()
 
 # add_e2e_suite(<suite> [--trace <channel>] [LABELS <label>...] [TIMEOUT <seconds>])
-# One ctest entry per suite and architecture, e2e64.<suite> and e2e32.<suite>. The suites of one
+# One ctest entry per suite and session, e2e64.<suite>, e2e32.<suite> and e2e10.<suite>. The suites of one
 # session share its display and keyboard, so they run one at a time.
 function(add_e2e_suite suite)
     cmake_parse_arguments(PARSE_ARGV 1 E2E "" "TIMEOUT" "LABELS")
@@ -42,7 +55,7 @@ function(add_e2e_suite suite)
         set(E2E_TIMEOUT 600)
     endif()
     foreach(arch IN LISTS E2E_ARCHITECTURES)
-        set(labels e2e win${arch} ${E2E_LABELS})
+        set(labels e2e ${E2E_LABEL_${arch}} ${E2E_LABELS})
         add_test(NAME e2e${arch}.${suite}
                  COMMAND ${WINE_SESSION} run ${E2E_SESSION_${arch}} ${E2E_UNPARSED_ARGUMENTS}
                          ${DRIVERS}/tapwell-e2e.exe --gtest_filter=${suite}.*)

@@ -441,9 +441,13 @@ TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
 }
 
 // Wine's count of the program's GDI objects (GetGuiResources is a stub there).
+// Level, that is, but for what the same popups cost a bare program in this Wine (Wine 10 keeps a
+// region of its own for each): the program's own leaks still show, the platform's are not its.
 TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
 {
     ASSERT_TRUE(TraceAvailable());
+    const int perPopup = WineObjectsPerPopup();
+    ASSERT_GE(perPopup, 0);
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
     int before = -1;
@@ -464,7 +468,7 @@ TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
             before = SettledGdiObjects(run);  // after the first showing has made what is made once
     }
     EXPECT_GT(before, 0);
-    EXPECT_EQ(SettledGdiObjects(run), before);
+    EXPECT_EQ(SettledGdiObjects(run), before + 15 * perPopup);
 }
 
 }  // namespace

@@ -120,10 +120,13 @@ class SoakPopups : public testing::TestWithParam<int> {};
 
 // Closes answered NO, by turns from Ready (after the first, from Paused, which comes back as
 // Ready) and from Running. Wine's count of the program's GDI objects, taken now and then after
-// a turn from Running, must come back to what it was after the first pair of turns.
+// a turn from Running, must come back to what it was after the first pair of turns, but for what
+// the same popups cost a bare program in this Wine.
 TEST_P(SoakPopups, ManyClosesAnsweredNo)
 {
     ASSERT_TRUE(TraceAvailable());
+    const int perPopup = WineObjectsPerPopup();
+    ASSERT_GE(perPopup, 0);
     RunningProgram run(NoRuns[GetParam()].variant, SoundFolder(NoRuns[GetParam()].sound));
     ASSERT_TRUE(run.main);
     const int turns = NoRuns[GetParam()].turns;
@@ -141,9 +144,10 @@ TEST_P(SoakPopups, ManyClosesAnsweredNo)
             ASSERT_TRUE(level > 0);
         } else if (fromRunning && (turn % 20 == 19 || turn == turns - 1)) {
             // A paint may hold a few objects for a moment: the count checked is the one the poll saw.
+            const int due = level + (turn - 1) * perPopup;
             int live = -1;
-            PumpUntil([&] { return (live = LiveGdiObjects(run)) == level; }, Generous);
-            ASSERT_EQ(live, level);
+            PumpUntil([&] { return (live = LiveGdiObjects(run)) == due; }, Generous);
+            ASSERT_EQ(live, due);
         }
     }
 }

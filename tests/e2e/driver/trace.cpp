@@ -9,6 +9,7 @@
 
 #include "programs.h"
 #include "pump.h"
+#include "remote_windows.h"
 
 bool TraceAvailable()
 {
@@ -160,4 +161,28 @@ std::vector<std::string> ClickCommands(int clicks)
     for (int i = 0; i < clicks; ++i)
         commands.insert(commands.end(), {"stop mp3", "close mp3", "open \"button.mp3\" alias mp3", "play mp3"});
     return commands;
+}
+
+// bare-popup shows and destroys as many popups as a WM_APP asks for, and then its title reads
+// "Shown <all so far>".
+static int BarePopupObjectsAfter(const ProgramRun& bare, HWND window, int more, int& shown)
+{
+    PostMessageW(window, WM_APP, static_cast<WPARAM>(more), 0);
+    const std::wstring title = L"Shown " + std::to_wstring(shown += more);
+    return PumpUntil([&] { return TextOf(window) == title; }, 20000) ? SettledGdiObjects(bare) : -1;
+}
+
+int WineObjectsPerPopup()
+{
+    ProgramRun bare;
+    if (!StartBuildProgram(L"bare-popup.exe", L"", L"", bare.process))
+        return -1;
+    HWND window = nullptr;
+    PumpUntil([&] { return (window = FindWindowW(L"BarePopupMain", nullptr)) != nullptr; }, 20000);
+    // The first showing makes what is made once; ten more show what each costs.
+    int shown = 0;
+    const int first = window ? BarePopupObjectsAfter(bare, window, 1, shown) : -1;
+    const int eleventh = first >= 0 ? BarePopupObjectsAfter(bare, window, 10, shown) : -1;
+    StopProgram(bare);
+    return eleventh >= 0 && (eleventh - first) % 10 == 0 ? (eleventh - first) / 10 : -1;
 }

@@ -19,3 +19,7 @@ int LiveGdiObjects(const ProgramRun& run);  // the program's GDI objects now, or
 // The count once it has held still for half a second: a paint, or a popup that has just closed,
 // may still be making or freeing objects.
 int SettledGdiObjects(const ProgramRun& run);
+// What showing and destroying one popup like the exit popup leaves alive in this Wine itself,
+// measured on bare-popup, a bare program making the same calls: 0 under Wine 8, 1 under Wine 10,
+// which keeps a region of its own for every top-level window destroyed. -1 if it cannot tell.
+int WineObjectsPerPopup();
