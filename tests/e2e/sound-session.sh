@@ -81,7 +81,10 @@ sound_start() {
     }
     # The server's socket lies in a short folder of its own: a Unix socket's path has at most 107
     # characters.
-    runtime=$(mktemp -d "${TMPDIR:-/tmp}/tapwell-sound.XXXXXX")
+    runtime=$(mktemp -d "${TMPDIR:-/tmp}/tapwell-sound.XXXXXX") || {
+        echo "no folder for the server's socket in ${TMPDIR:-/tmp}" >"$sound/missing"
+        return 1
+    }
     echo "$runtime" >"$sound/runtime"
     cat >"$sound/server.pa" <<EOF
 load-module module-native-protocol-unix auth-anonymous=1
