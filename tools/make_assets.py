@@ -23,6 +23,7 @@ ROOT = Path(__file__).resolve().parent.parent
 RES = ROOT / "res"
 
 SAMPLE_RATE = 44100
+CLICK_FRAMES, BUTTON_FRAMES, BUTTON_SIZE = 5, 16, 6687  # the click, then silence: 418 ms in all
 LANCZOS = Image.Resampling.LANCZOS
 
 FONT_DIR = Path("/usr/share/fonts/truetype/dejavu")
@@ -373,6 +374,22 @@ def split_frames(data):
     return frames
 
 
+def silent_frame(header, index):
+    """The index-th frame of a CBR stream with `header`'s bit rate and mode, holding silence.
+
+    Its side information is all zero: no scale factors, no Huffman data, and no main data taken
+    from the frames before it, which therefore decode exactly as they did. The padding bit follows
+    the stream's running length (417.96 bytes a frame at 128 kbit/s), as lame sets it.
+    """
+    length, kbps, rate, _ = parse_frame_header(header, 0)
+    exact = 144000 * kbps
+    size = (index + 1) * exact // rate - index * exact // rate
+    padding = size - (length - ((header[2] >> 1) & 1))
+    first = bytes((header[0], header[1], (header[2] & ~2) | (padding << 1), header[3]))
+    side_information = 17 if (header[3] >> 6) == 3 else 32
+    return first + bytes(side_information) + bytes(size - 4 - side_information)
+
+
 def syncsafe_encode(n):
     return bytes((n >> s) & 0x7F for s in (21, 14, 7, 0))
 
@@ -454,7 +471,14 @@ def main():
         frames = split_frames(lame_encode(*chime_samples(), 320, tmp))[:78]
         audio = b"".join(frames)
         write("clip.mp3", id3v24_tag("Tapwell", 81619 - len(audio)) + audio)
-        write("button.mp3", b"".join(split_frames(lame_encode(*tick_samples(), 128, tmp))))
+        # Wine 8 stops a clip played through MCI while its last 157-175 ms are still on their way
+        # to the sound device (its renderer reports the end once the last sample is queued), up to
+        # 260 ms on a busy machine; so the click's own frames are followed by silent ones, and its
+        # last audible sample comes 313 ms before the end.
+        click = split_frames(lame_encode(*tick_samples(), 128, tmp))
+        check(len(click) == CLICK_FRAMES, f"the click is {len(click)} frames, not {CLICK_FRAMES}")
+        silence = [silent_frame(click[0], i) for i in range(len(click), BUTTON_FRAMES)]
+        write("button.mp3", b"".join(click + silence))
 
     # Re-read everything from disk and check the exact formats.
     check_ico((RES / "tapwell.ico").read_bytes())
@@ -463,8 +487,10 @@ def main():
     check_bmp((RES / "tips.bmp").read_bytes(), "tips.bmp", 690, 690, 8,
               dib_size=478544, size_image=477480, offset=1078, colors=256)
     check_mp3((RES / "clip.mp3").read_bytes(), "clip.mp3", frame_count=78, kbps=320, total_size=81619)
-    clicks = check_mp3((RES / "button.mp3").read_bytes(), "button.mp3")
-    check(len(clicks) <= 12, "button.mp3 is short")
+    button = check_mp3((RES / "button.mp3").read_bytes(), "button.mp3", frame_count=BUTTON_FRAMES, kbps=128)
+    check(len(b"".join(button)) == BUTTON_SIZE, f"button.mp3 size {len(b''.join(button))} != {BUTTON_SIZE}")
+    check(all(frame[4:] == bytes(len(frame) - 4) for frame in button[CLICK_FRAMES:]),
+          "button.mp3 ends in silent frames")
 
     print("all checks passed")
     for name in ("tapwell.ico", "portrait.bmp", "tips.bmp", "clip.mp3", "button.mp3"):

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # A private Xvfb display and Wine prefix for the end-to-end tests, kept in a session folder.
 #   wine-session.sh start SESSION [--wine WINE64] [--programs DIR] [--wine10]
-#                           start Xvfb, make the prefix if it is missing; the programs under test
-#                           are those in DIR (default SESSION), run by the loader WINE64 (default
-#                           the system's wine64; the private one of tools/wine32 also runs 32-bit
-#                           programs); with --wine10, every Wine command of the session runs in
-#                           the trixie root of tools/wine10, with its Wine 10 (Xvfb stays outside)
+#                           start Xvfb and a sound device (sound-session.sh), make the prefix if
+#                           it is missing; the programs under test are those in DIR (default
+#                           SESSION), run by the loader WINE64 (default the system's wine64; the
+#                           private one of tools/wine32 also runs 32-bit programs); with --wine10,
+#                           every Wine command of the session runs in the trixie root of
+#                           tools/wine10, with its Wine 10 (Xvfb and the sound server stay outside)
 #   wine-session.sh run SESSION [--trace CHANNEL] EXE ARGS...
 #                           run a 64-bit Windows program there, with TAPWELL_DIR naming the
-#                           programs' folder; --trace sends Wine's trace of CHANNEL (mci, gdi) to
-#                           a file that TAPWELL_TRACE names
+#                           programs' folder and TAPWELL_SOUND_* the sound device's; --trace
+#                           sends Wine's trace of CHANNEL (mci, gdi) to a file that TAPWELL_TRACE
+#                           names
 #   wine-session.sh stop SESSION
-#                           stop the prefix's wineserver and the Xvfb
+#                           stop the prefix's wineserver, the sound device and the Xvfb
 set -u
 action=$1
 mkdir -p "$2"
@@ -31,6 +33,7 @@ enter_root() { in_root=("$tools/wine10-exec" --home "$session/home" --bind "$ses
 [ ! -f "$state/wine10" ] || enter_root "$(cat "$state/programs" 2>/dev/null || echo "$session")"
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+. "$(dirname "$0")/sound-session.sh"
 
 case $action in
 start)
@@ -88,6 +91,11 @@ start)
     export DISPLAY=:$(cat "$state/display-number")
     echo "$DISPLAY" >"$state/display"
     echo "started Xvfb on $DISPLAY"
+    if sound_start "$state" "$wine" "$programs"; then
+        echo "started a sound device: $(cat "$state/sound/server")"
+    else
+        echo "no sound device, so the click is silent: $(cat "$state/sound/missing")"
+    fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "making the Wine prefix $WINEPREFIX with $wine"
         if ! "${in_root[@]}" "$wine" wineboot -i >"$state/wineboot.log" 2>&1; then
@@ -117,10 +125,11 @@ run)
         in_root+=(--bind "$(cd "$(dirname "$program")" && pwd)")
     fi
     "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
-    trap '"${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null' EXIT
+    trap '"${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null; sound_end_recordings "$state"' EXIT
     export DISPLAY=$(cat "$state/display")
     export TAPWELL_DIR=$(windows_path "$(cat "$state/programs")")
     export TAPWELL_ARTIFACTS=$(windows_path "$session/artifacts")
+    sound_environment "$state"
     if [ "${1:-}" = --trace ]; then
         channel=$2
         shift 2
@@ -141,6 +150,7 @@ run)
     ;;
 stop)
     "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
+    sound_stop "$state"
     if [ -f "$state/xvfb.pid" ]; then
         kill "$(cat "$state/xvfb.pid")" 2>/dev/null
         rm -f "$state/xvfb.pid" "$state/display"

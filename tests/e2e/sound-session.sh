@@ -1,0 +1,136 @@
+# Sourced by wine-session.sh and tools/run: a sound device for a Wine session, a private
+# PulseAudio server with one null sink, and the GStreamer plugins that decode the click sound.
+# The two always come together: Wine given decoders but no device tries every decoder on each
+# failing open (some 0.6 s, 1.4 s under emulation), so a session whose server did not start gets
+# neither, and the click fails to open at once, as on a machine without sound.
+#   sound_start STATE WINE [PROGRAMS]
+#                   starts the server, its state in STATE/sound; WINE is the session's loader (the
+#                   private one of tools/wine32 adds the i386 plugins); PROGRAMS/button.mp3 is
+#                   decoded for the listening tests
+#   sound_environment STATE
+#                   exports what the session's Wine processes and the listening tests read
+#   sound_end_recordings STATE
+#                   ends the recorders that a run's driver left running
+#   sound_stop STATE
+#                   ends the server by its process id
+#   sound_plugins WINE
+#                   prints the plugin path for the loader WINE, or why there is none
+
+sound_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+sound_sink=tapwell
+
+sound_windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+sound_plugins() {
+    local decoders i386_plugins
+    decoders=$("$sound_repo/tools/decoders" --path)
+    [ -f "$decoders/libgstmpg123.so" ] || {
+        echo "no GStreamer plugins for the 64-bit Wine in $decoders (tools/decoders prepares them)"
+        return 1
+    }
+    # The system's folder holds GStreamer's core elements, which decodebin needs.
+    local path=$decoders:/usr/lib/x86_64-linux-gnu/gstreamer-1.0
+    if [ "$1" != /usr/lib/wine/wine64 ]; then
+        # The private loader of tools/wine32: qemu's -L hides the root's own plugin folder from a
+        # default search, so it is named as it lies on the disk.
+        i386_plugins=$(cd "$(dirname "$1")/../../../root" 2>/dev/null && pwd)/usr/lib/i386-linux-gnu/gstreamer-1.0
+        [ -f "$i386_plugins/libgstmpg123.so" ] || {
+            echo "no i386 GStreamer plugins beside the loader $1 (tools/wine32 prepares them)"
+            return 1
+        }
+        path=$i386_plugins:$path
+    fi
+    echo "$path"
+}
+
+sound_end_recordings() {
+    local pid_file pid
+    for pid_file in "$1"/sound/recordings/*.pid; do
+        [ -f "$pid_file" ] && [ ! -f "${pid_file%.pid}.done" ] || continue
+        pid=$(cat "$pid_file")
+        ! grep -q parec "/proc/$pid/cmdline" 2>/dev/null || kill "$pid"
+    done
+}
+
+sound_stop() {
+    local sound=$1/sound pid
+    pid=$(cat "$sound/pulseaudio.pid" 2>/dev/null) || pid=""
+    if [ -n "$pid" ] && grep -q pulseaudio "/proc/$pid/cmdline" 2>/dev/null; then
+        kill "$pid"
+        for _ in $(seq 50); do [ -e "/proc/$pid" ] || break; sleep 0.1; done
+    fi
+    [ ! -f "$sound/runtime" ] || rm -rf "$(cat "$sound/runtime")"
+    rm -f "$sound/pulseaudio.pid" "$sound/runtime" "$sound/server"
+}
+
+sound_start() {
+    local state=$1 wine=$2 programs=${3:-} sound=$1/sound plugins runtime tool
+    sound_stop "$state"
+    # GStreamer's registry in $sound/cache is kept: rebuilding it slows the first open.
+    rm -rf "$sound/home" "$sound/recordings" "$sound/click.raw" "$sound/plugins" "$sound/missing"
+    mkdir -p "$sound/home" "$sound/recordings"
+    for tool in pulseaudio pactl parec mpg123; do
+        command -v $tool >/dev/null || {
+            echo "no $tool (tools/setup installs it)" >"$sound/missing"
+            return 1
+        }
+    done
+    plugins=$(sound_plugins "$wine") || {
+        echo "$plugins" >"$sound/missing"
+        return 1
+    }
+    # The server's socket lies in a short folder of its own: a Unix socket's path has at most 107
+    # characters.
+    runtime=$(mktemp -d "${TMPDIR:-/tmp}/tapwell-sound.XXXXXX") || {
+        echo "no folder for the server's socket in ${TMPDIR:-/tmp}" >"$sound/missing"
+        return 1
+    }
+    echo "$runtime" >"$sound/runtime"
+    cat >"$sound/server.pa" <<EOF
+load-module module-native-protocol-unix auth-anonymous=1
+load-module module-null-sink sink_name=$sound_sink rate=44100 channels=2
+set-default-sink $sound_sink
+EOF
+    # Without a display or a session bus it cannot start a D-Bus daemon or join a desktop's.
+    env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$sound/home" XDG_RUNTIME_DIR="$runtime" \
+        pulseaudio --daemonize=no -n --file="$sound/server.pa" --exit-idle-time=-1 --disallow-exit \
+        --use-pid-file=no </dev/null >"$sound/pulseaudio.log" 2>&1 &
+    echo $! >"$sound/pulseaudio.pid"
+    for _ in $(seq 100); do
+        PULSE_SERVER=unix:$runtime/pulse/native PULSE_COOKIE=$sound/home/cookie pactl info >/dev/null 2>&1 &&
+            break
+        sleep 0.1
+    done
+    if ! PULSE_SERVER=unix:$runtime/pulse/native PULSE_COOKIE=$sound/home/cookie pactl info >/dev/null 2>&1; then
+        echo "the PulseAudio server did not start: $(grep '^E:' "$sound/pulseaudio.log" | tail -n 1)" >"$sound/missing"
+        sound_stop "$state"
+        return 1
+    fi
+    echo "$plugins" >"$sound/plugins"
+    # The clip as the listening tests compare it: what the same decoder makes of the same file.
+    [ -z "$programs" ] || mpg123 -q -s "$programs/button.mp3" >"$sound/click.raw" 2>"$sound/mpg123.log" ||
+        rm -f "$sound/click.raw"
+    echo "unix:$runtime/pulse/native" >"$sound/server"
+    rm -f "$sound/missing"
+}
+
+sound_environment() {
+    local sound=$1/sound
+    unset GST_PLUGIN_PATH GST_PLUGIN_PATH_1_0
+    if [ ! -s "$sound/server" ]; then
+        # No device, so no decoders, and no sound server from outside the session either.
+        export PULSE_SERVER=unix:$sound/no-server
+        export TAPWELL_SOUND_MISSING="$(cat "$sound/missing" 2>/dev/null || echo "the session was started without sound")"
+        return 0
+    fi
+    export PULSE_SERVER=$(cat "$sound/server")
+    export PULSE_COOKIE=$sound/home/cookie
+    export GST_PLUGIN_SYSTEM_PATH_1_0=$(cat "$sound/plugins")
+    # GStreamer's registry of these plugins, apart from the one of Wine's use elsewhere.
+    export XDG_CACHE_HOME=$sound/cache
+    export TAPWELL_SOUND_SOURCE=$sound_sink.monitor
+    export TAPWELL_SOUND_PAREC=$(sound_windows_path "$(command -v parec)")
+    export TAPWELL_SOUND_RECORDINGS=$(sound_windows_path "$sound/recordings")
+    [ ! -f "$sound/click.raw" ] || export TAPWELL_SOUND_CLICK=$(sound_windows_path "$sound/click.raw")
+    unset TAPWELL_SOUND_MISSING
+}
