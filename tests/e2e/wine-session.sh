@@ -91,7 +91,7 @@ start)
     export DISPLAY=:$(cat "$state/display-number")
     echo "$DISPLAY" >"$state/display"
     echo "started Xvfb on $DISPLAY"
-    if sound_start "$state" "$wine" "$programs"; then
+    if sound_start "$state" "$wine" "$programs" "$root"; then
         echo "started a sound device: $(cat "$state/sound/server")"
     else
         echo "no sound device, so the click is silent: $(cat "$state/sound/missing")"
@@ -123,6 +123,10 @@ run)
     [ "$program" != --trace ] || program=${3:-}
     if [ ${#in_root[@]} -gt 0 ] && [ -f "$program" ]; then
         in_root+=(--bind "$(cd "$(dirname "$program")" && pwd)")
+    fi
+    # The sound server's socket lies outside the session, in a folder of its own.
+    if [ ${#in_root[@]} -gt 0 ] && [ -s "$state/sound/runtime" ]; then
+        in_root+=(--bind "$(cat "$state/sound/runtime")")
     fi
     "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
     trap '"${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null; sound_end_recordings "$state"' EXIT

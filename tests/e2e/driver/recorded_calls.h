@@ -23,7 +23,7 @@ DWORD SenderThread(const RecorderLog& log);
 //   "mciSendStringA ..."   any other MCI call, in full
 //   anything else          its function and fields
 struct Call {
-    int64_t ticks;  // QueryPerformanceCounter on entry, the driver's clock too
+    int64_t ticks;  // the program's QueryPerformanceCounter on entry
     std::string word;
 };
 std::vector<Call> CallsOf(const RecorderLog& log, DWORD thread);

@@ -27,7 +27,8 @@
 //   LoadLibraryExA|LoadLibraryExW <name> <file> <flags> <result>
 // Numbers are decimal, or hexadecimal after 0x; strings are in double quotes with the escapes \",
 // \\, \xNN (a byte) and \uNNNN (a UTF-16 unit), cut after 1024 units, or the word null. Ticks
-// come from one clock for every process of the machine, the driver's QueryPerformanceCounter too.
+// are the program's QueryPerformanceCounter: the driver's clock for a 64-bit program, but under
+// qemu a 32-bit program's runs apart, so ticks are compared within one log only.
 // Only calls made through the main module's imports are seen, from the creation of the main
 // window on; the import list says what else the program could call at all.
 #pragma once

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-const int SoundRate = 44100;  // frames a second; each frame is a left and a right sample
+#include "click_matching.h"
 
 // Why this session has no sound device to listen to (wine-session.sh's TAPWELL_SOUND_MISSING, or
 // a setting it lacks), or empty when it has one.
@@ -27,32 +27,8 @@ std::string SoundMissing();
 // which Wine's processes share.
 double SoundClockMs();
 
-// One burst of sound in a recording, matched against the click.
-struct HeardClick {
-    double onsetMs = 0;       // the clip's first audible frame (or where it would be, had it been
-                              // lost), from the recording's first frame
-    double driverMs = 0;      // that frame's arrival in the sink, on SoundClockMs, to a few ms
-    double correlation = 0;   // normalised, over the click and the burst together: 1 is the clip
-    double gain = 0;          // the level of what arrived against the clip's: 1 is unchanged
-    long missingFrames = 0;   // audible frames of the clip (beyond 2 LSB) that never arrived
-    int holes = 0;            // silences inside the click, where its stream ran late
-    double holesMs = 0;       // their length together
-    double heardUntilMs = 0;  // how far into the clip its last frame that arrived lies
-    bool endArrived = false;  // the clip's last audible frame arrived: Wine did not stop it early
-    bool whole = false;       // every audible frame of the clip arrived, in order
-};
-
-// Interleaved 16-bit frames (left, right) as the sink plays them.
-typedef std::vector<int16_t> Samples;
-
 // The click as the session decoded it (mpg123 -s of the programs' button.mp3); empty if it has none.
 const Samples& ClickClip();
-
-// The bursts of sound in `recording`, in order, each matched against `clip`: laid where it fits
-// best near the burst's start, then followed frame by frame, through holes of silence where its
-// stream ran late. With `ended` false, a click that may still be playing is left out, not
-// reported cut short. driverMs is left 0.
-std::vector<HeardClick> FindClicks(const Samples& recording, const Samples& clip, bool ended);
 
 struct SoundRecording {
     std::string unixFile;       // parec's output, raw
