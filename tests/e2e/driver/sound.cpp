@@ -149,7 +149,7 @@ void Place(std::vector<HeardClick>& clicks, size_t from, double firstFrameMs)
 
 }  // namespace
 
-std::string SoundMissing()
+std::string WhyNoSoundDevice()
 {
     const std::wstring missing = EnvironmentValue(L"TAPWELL_SOUND_MISSING");
     if (!missing.empty())
@@ -188,7 +188,7 @@ const Samples& ClickClip()
 
 bool StartRecording(SoundRecording& recording)
 {
-    if (!SoundMissing().empty())
+    if (!WhyNoSoundDevice().empty())
         return false;
     static LONG count = 0;
     const std::wstring folder = EnvironmentValue(L"TAPWELL_SOUND_RECORDINGS");

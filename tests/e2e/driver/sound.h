@@ -5,7 +5,7 @@
 // button.mp3.
 //
 //   SoundRecording recording;
-//   if (!StartRecording(recording)) ...            // SoundMissing() says why
+//   if (!StartRecording(recording)) ...            // WhyNoSoundDevice() says why
 //   ... press F5 ...
 //   PumpUntil([&] { return ClicksSoFar(recording).size() == 1; }, 10000);
 //   std::vector<HeardClick> clicks = StopRecording(recording);
@@ -21,7 +21,7 @@
 
 // Why this session has no sound device to listen to (wine-session.sh's TAPWELL_SOUND_MISSING, or
 // a setting it lacks), or empty when it has one.
-std::string SoundMissing();
+std::string WhyNoSoundDevice();
 
 // The driver's clock that HeardClick::driverMs is on: QueryPerformanceCounter in milliseconds,
 // which Wine's processes share.

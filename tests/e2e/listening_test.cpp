@@ -1,0 +1,217 @@
+// The click as a user hears it: the session's sound device recorded while the program runs, each
+// burst of sound laid against the click as the same decoder makes it of button.mp3. Every action
+// that the design gives a click must sound it once, whole; the others must stay silent.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "driver/input.h"
+#include "driver/programs.h"
+#include "driver/pump.h"
+#include "driver/remote_windows.h"
+#include "driver/sound.h"
+#include "driver/tapwell.h"
+#include "driver/targets.h"
+
+namespace {
+
+// A first open of the sound under emulation takes up to two seconds, three on a busy machine.
+const DWORD Generous = 15000;
+// How long a click that should not come is given to show itself: an open and the sink's latency,
+// with room to spare.
+const DWORD Silence = 2500;
+
+// A recording of the session's sink that lasts as long as the test.
+struct Listener {
+    SoundRecording recording;
+    bool listening = false;
+    Listener() { listening = StartRecording(recording); }
+    ~Listener()
+    {
+        if (listening)
+            StopRecording(recording);
+    }
+    size_t Heard() { return ClicksSoFar(recording).size(); }
+    // Waits until `count` clicks have been heard in all, then as long as a stray one would take to
+    // come; every click heard so far.
+    std::vector<HeardClick> HeardWhen(size_t count)
+    {
+        PumpUntil([&] { return Heard() >= count; }, Generous);
+        return HeardAfterSilence();
+    }
+    std::vector<HeardClick> HeardAfterSilence()
+    {
+        PumpFor(Silence);
+        return ClicksSoFar(recording);
+    }
+};
+
+// A click heard is the clip, all of it and unchanged. A hole of silence inside it is the machine
+// starving Wine's stream, which then skips what it missed: that is said, not taken for a cut clip.
+void ExpectWhole(const HeardClick& click)
+{
+    EXPECT_GT(click.correlation, 0.99);
+    EXPECT_NEAR(click.gain, 1.0, 0.01);
+    EXPECT_TRUE(click.endArrived) << "the clip was stopped " << click.heardUntilMs << " ms into it";
+    EXPECT_TRUE(click.whole || click.holes > 0) << click.missingFrames << " frames missing";
+    if (click.holes > 0)
+        std::printf("  a busy machine: %d holes in a click, %.0f ms together\n", click.holes, click.holesMs);
+}
+
+void ExpectWhole(const std::vector<HeardClick>& clicks)
+{
+    for (size_t i = 0; i < clicks.size(); ++i) {
+        SCOPED_TRACE("click " + std::to_string(i + 1));
+        ExpectWhole(clicks[i]);
+    }
+}
+
+// From the driver's action to the click's first sample in the sink.
+void Report(const char* action, double actionMs, const HeardClick& click)
+{
+    std::printf("  %s: heard %.0f ms later, correlation %.6f, gain %.4f\n", action, click.driverMs - actionMs,
+                click.correlation, click.gain);
+}
+
+// Each start clicks once. F5 held while sending is on starts nothing and so is silent, and so is
+// F4; the click of each start comes after its F5 and before the next.
+TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    Listener listener;
+    ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
+    RecordingTarget target = CreateRecordingTarget();
+    SetTextOf(MainControlsOf(run).input, L"hi");
+    std::vector<double> pressed;
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        FocusRecording(target);
+        pressed.push_back(SoundClockMs());
+        ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+        EXPECT_EQ(listener.HeardWhen(start).size(), static_cast<size_t>(start));
+        HoldKey(VK_F5, 300);
+        ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+        EXPECT_EQ(listener.HeardAfterSilence().size(), static_cast<size_t>(start));
+    }
+    const std::vector<HeardClick> clicks = StopRecording(listener.recording);
+    listener.listening = false;
+    ASSERT_EQ(clicks.size(), 3u);
+    ExpectWhole(clicks);
+    for (size_t i = 0; i < clicks.size(); ++i) {
+        EXPECT_GT(clicks[i].driverMs, pressed[i]);
+        if (i + 1 < clicks.size()) {
+            EXPECT_LT(clicks[i].driverMs, pressed[i + 1]);
+        }
+        Report(i == 0 ? "F5, the first start" : "F5, a later start", pressed[i], clicks[i]);
+    }
+    DestroyRecording(target);
+}
+
+// A press on SpeedList clicks once. A start with the focus in InputBox gives two clicks in a row,
+// the start's and the main window's as the focus leaves the hidden InputBox: the second restarts
+// the first before it has reached the sink, so a listener hears one whole click, perhaps after a
+// scrap of the first on a slow machine.
+TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    Listener listener;
+    ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
+    const MainControls controls = MainControlsOf(run);
+    double pressed = SoundClockMs();
+    ClickAt(CentreOnScreen(controls.speed));
+    std::vector<HeardClick> clicks = listener.HeardWhen(1);
+    HoldKey(VK_ESCAPE, 50);
+    ASSERT_EQ(clicks.size(), 1u);
+    ExpectWhole(clicks[0]);
+    Report("a press on SpeedList", pressed, clicks[0]);
+
+    ClickAt(CentreOnScreen(controls.input));
+    pressed = SoundClockMs();
+    ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+    clicks = listener.HeardWhen(2);
+    ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+    ASSERT_GE(clicks.size(), 2u);
+    ASSERT_LE(clicks.size(), 3u);
+    if (clicks.size() == 3) {
+        EXPECT_FALSE(clicks[1].endArrived) << "the start's click played out before the focus click";
+    }
+    ExpectWhole(clicks.back());
+    Report("F5 with the focus in InputBox", pressed, clicks.back());
+}
+
+// A rounded button clicks on the press, and the popup again on the command. Held, the first click
+// plays out before the release and a listener hears two; a quick click restarts the first before
+// it reaches the sink, and one is heard. YES's second click is heard whole before the process
+// ends, in the second that the popup waits.
+TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    Listener listener;
+    ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
+
+    HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    const double pressed = SoundClockMs();
+    PressMouseAt(CentreOnScreen(PartsOf(popup).no));
+    EXPECT_TRUE(PumpUntil([&] { return listener.Heard() >= 1; }, Generous));
+    const double released = SoundClockMs();
+    ReleaseMouse();
+    ASSERT_TRUE(ExitPopupGone(run));
+    std::vector<HeardClick> clicks = listener.HeardWhen(2);
+    ASSERT_EQ(clicks.size(), 2u);
+    ExpectWhole(clicks);
+    Report("NO held, its press", pressed, clicks[0]);
+    Report("NO held, its release", released, clicks[1]);
+
+    popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    ClickAt(CentreOnScreen(PartsOf(popup).no));
+    ASSERT_TRUE(ExitPopupGone(run));
+    clicks = listener.HeardWhen(3);
+    ASSERT_EQ(clicks.size(), 3u);
+    ExpectWhole(clicks[2]);
+
+    popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    PressMouseAt(CentreOnScreen(PartsOf(popup).yes));
+    EXPECT_TRUE(PumpUntil([&] { return listener.Heard() >= 4; }, Generous));
+    const double yes = SoundClockMs();
+    ReleaseMouse();
+    DWORD exitCode = STILL_ACTIVE;
+    EXPECT_TRUE(WaitForExit(run, Generous, exitCode));
+    const double ended = SoundClockMs();
+    clicks = listener.HeardWhen(5);
+    ASSERT_EQ(clicks.size(), 5u);
+    ExpectWhole(clicks);
+    EXPECT_LT(clicks[4].driverMs, ended);
+    Report("YES held, its release", yes, clicks[4]);
+}
+
+// Without a playable button.mp3 in the working folder every click is silent: a start, a press on
+// SpeedList.
+TEST(Listening, NothingIsHeardWithoutAPlayableSoundFile)
+{
+    for (SoundFile sound : {SoundMissing, SoundUnreadable}) {
+        SCOPED_TRACE(SoundName(sound));
+        RunningProgram run(VariantTapwell, SoundFolder(sound));
+        ASSERT_TRUE(run.main);
+        Listener listener;
+        ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
+        RecordingTarget target = CreateRecordingTarget();
+        FocusRecording(target);
+        ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+        ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+        ClickAt(CentreOnScreen(MainControlsOf(run).speed));
+        HoldKey(VK_ESCAPE, 50);
+        EXPECT_EQ(listener.HeardAfterSilence().size(), 0u);
+        const std::vector<HeardClick> heard = StopRecording(listener.recording);
+        listener.listening = false;
+        EXPECT_EQ(heard.size(), 0u);
+        DestroyRecording(target);
+    }
+}
+
+}  // namespace
