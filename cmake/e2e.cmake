@@ -46,15 +46,18 @@ foreach(arch IN LISTS E2E_ARCHITECTURES)
     set_tests_properties(e2e${arch}.cleanup PROPERTIES FIXTURES_CLEANUP wine_session${arch} LABELS "e2e;${E2E_LABEL_${arch}}")
 endforeach()
 
-# add_e2e_suite(<suite> [--trace <channel>] [LABELS <label>...] [TIMEOUT <seconds>])
+# add_e2e_suite(<suite> [--trace <channel>] [LABELS <label>...] [TIMEOUT <seconds>] [NOT_IN <session>...])
 # One ctest entry per suite and session, e2e64.<suite>, e2e32.<suite> and e2e10.<suite>. The suites of one
 # session share its display and keyboard, so they run one at a time.
 function(add_e2e_suite suite)
-    cmake_parse_arguments(PARSE_ARGV 1 E2E "" "TIMEOUT" "LABELS")
+    cmake_parse_arguments(PARSE_ARGV 1 E2E "" "TIMEOUT" "LABELS;NOT_IN")
     if(NOT E2E_TIMEOUT)
         set(E2E_TIMEOUT 600)
     endif()
     foreach(arch IN LISTS E2E_ARCHITECTURES)
+        if(arch IN_LIST E2E_NOT_IN)
+            continue()
+        endif()
         set(labels e2e ${E2E_LABEL_${arch}} ${E2E_LABELS})
         add_test(NAME e2e${arch}.${suite}
                  COMMAND ${WINE_SESSION} run ${E2E_SESSION_${arch}} ${E2E_UNPARSED_ARGUMENTS}
@@ -75,6 +78,7 @@ add_e2e_suite(ExitPopup --trace mci)
 add_e2e_suite(RoundButton --trace mci)
 add_e2e_suite(PopupGdi --trace gdi)
 add_e2e_suite(Recorder)
-add_e2e_suite(Listening)
+# Wine 10 sessions have no sound device: its MCI hangs when it stops a clip that still plays.
+add_e2e_suite(Listening NOT_IN 10)
 add_e2e_suite(SoakSending LABELS soak)
 add_e2e_suite(SoakPopups --trace gdi LABELS soak)

@@ -23,7 +23,7 @@ ROOT = Path(__file__).resolve().parent.parent
 RES = ROOT / "res"
 
 SAMPLE_RATE = 44100
-CLICK_FRAMES, BUTTON_FRAMES, BUTTON_SIZE = 5, 16, 6687  # the click, then silence: 418 ms in all
+CLICK_FRAMES, BUTTON_FRAMES, BUTTON_SIZE = 5, 24, 10031  # the click, then silence: 627 ms in all
 LANCZOS = Image.Resampling.LANCZOS
 
 FONT_DIR = Path("/usr/share/fonts/truetype/dejavu")

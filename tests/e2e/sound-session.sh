@@ -3,18 +3,19 @@
 # The two always come together: Wine given decoders but no device tries every decoder on each
 # failing open (some 0.6 s, 1.4 s under emulation), so a session whose server did not start gets
 # neither, and the click fails to open at once, as on a machine without sound.
-#   sound_start STATE WINE [PROGRAMS [ROOT]]
+#   sound_start STATE WINE [PROGRAMS]
 #                   starts the server, its state in STATE/sound; WINE is the session's loader (the
-#                   private one of tools/wine32 adds the i386 plugins), run inside ROOT when given
-#                   (the Wine 10 root, with plugins of its own); PROGRAMS/button.mp3 is decoded
-#                   for the listening tests
+#                   private one of tools/wine32 adds the i386 plugins); PROGRAMS/button.mp3 is
+#                   decoded for the listening tests
+#   sound_none STATE WHY
+#                   a session without a sound device, for the reason WHY
 #   sound_environment STATE
 #                   exports what the session's Wine processes and the listening tests read
 #   sound_end_recordings STATE
 #                   ends the recorders that a run's driver left running
 #   sound_stop STATE
 #                   ends the server by its process id
-#   sound_plugins WINE [ROOT]
+#   sound_plugins WINE
 #                   prints the plugin path for the loader WINE, or why there is none
 
 sound_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -24,15 +25,6 @@ sound_windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 sound_plugins() {
     local decoders i386_plugins system=/usr/lib/x86_64-linux-gnu/gstreamer-1.0
-    if [ -n "${2:-}" ]; then
-        # The root's own plugins, as its Wine sees them.
-        [ -f "$2$system/libgstmpg123.so" ] || {
-            echo "no GStreamer plugins in the root $2 (tools/wine10 installs them)"
-            return 1
-        }
-        echo "$system"
-        return 0
-    fi
     decoders=$("$sound_repo/tools/decoders" --path)
     [ -f "$decoders/libgstmpg123.so" ] || {
         echo "no GStreamer plugins for the 64-bit Wine in $decoders (tools/decoders prepares them)"
@@ -74,7 +66,7 @@ sound_stop() {
 }
 
 sound_start() {
-    local state=$1 wine=$2 programs=${3:-} root=${4:-} sound=$1/sound plugins runtime tool
+    local state=$1 wine=$2 programs=${3:-} sound=$1/sound plugins runtime tool
     sound_stop "$state"
     # GStreamer's registry in $sound/cache is kept: rebuilding it slows the first open.
     rm -rf "$sound/home" "$sound/recordings" "$sound/click.raw" "$sound/plugins" "$sound/missing"
@@ -85,7 +77,7 @@ sound_start() {
             return 1
         }
     done
-    plugins=$(sound_plugins "$wine" "$root") || {
+    plugins=$(sound_plugins "$wine") || {
         echo "$plugins" >"$sound/missing"
         return 1
     }
@@ -124,12 +116,18 @@ EOF
     rm -f "$sound/missing"
 }
 
+sound_none() {
+    sound_stop "$1"
+    mkdir -p "$1/sound"
+    echo "$2" >"$1/sound/missing"
+}
+
 sound_environment() {
     local sound=$1/sound
     unset GST_PLUGIN_PATH GST_PLUGIN_PATH_1_0
     if [ ! -s "$sound/server" ]; then
-        # No device, so no decoders (an empty folder hides those a root has installed), and no
-        # sound server from outside the session either.
+        # No device, so no decoders (an empty folder hides any installed where GStreamer looks
+        # by default), and no sound server from outside the session either.
         mkdir -p "$sound/no-plugins"
         export GST_PLUGIN_SYSTEM_PATH_1_0=$sound/no-plugins
         export PULSE_SERVER=unix:$sound/no-server

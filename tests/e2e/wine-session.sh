@@ -91,7 +91,14 @@ start)
     export DISPLAY=:$(cat "$state/display-number")
     echo "$DISPLAY" >"$state/display"
     echo "started Xvfb on $DISPLAY"
-    if sound_start "$state" "$wine" "$programs" "$root"; then
+    if [ -n "$root" ]; then
+        # Wine 10 hangs in MCI's "stop" of a clip that is still playing, which every click that
+        # restarts another does: a bare program sending the click's four strings shows it.
+        sound_none "$state" "Wine 10's MCI hangs when it stops a clip that still plays"
+    else
+        sound_start "$state" "$wine" "$programs"
+    fi
+    if [ -s "$state/sound/server" ]; then
         echo "started a sound device: $(cat "$state/sound/server")"
     else
         echo "no sound device, so the click is silent: $(cat "$state/sound/missing")"
@@ -123,10 +130,6 @@ run)
     [ "$program" != --trace ] || program=${3:-}
     if [ ${#in_root[@]} -gt 0 ] && [ -f "$program" ]; then
         in_root+=(--bind "$(cd "$(dirname "$program")" && pwd)")
-    fi
-    # The sound server's socket lies outside the session, in a folder of its own.
-    if [ ${#in_root[@]} -gt 0 ] && [ -s "$state/sound/runtime" ]; then
-        in_root+=(--bind "$(cat "$state/sound/runtime")")
     fi
     "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
     trap '"${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null; sound_end_recordings "$state"' EXIT
