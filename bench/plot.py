@@ -20,7 +20,7 @@ import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402  (after the backend is chosen)
-from matplotlib.ticker import FixedLocator, NullFormatter, NullLocator  # noqa: E402
+from matplotlib.ticker import FixedFormatter, FixedLocator, NullFormatter, NullLocator  # noqa: E402
 
 BUILDS = [("win64", "64-bit build (wine64)", "tab:blue"), ("win32", "32-bit deliverable (qemu-i386)", "tab:orange")]
 SPEEDS = [("Low", 1000), ("Medium", 200), ("High", 50)]  # each speed's wait after a line, in ms
@@ -65,7 +65,7 @@ def read_floors(root):
 def milliseconds_axis(axes, ticks):
     axes.set_yscale("log")
     axes.yaxis.set_major_locator(FixedLocator(ticks))
-    axes.yaxis.set_major_formatter(matplotlib.ticker.FixedFormatter(["%g" % tick for tick in ticks]))
+    axes.yaxis.set_major_formatter(FixedFormatter(["%g" % tick for tick in ticks]))
     axes.yaxis.set_minor_formatter(NullFormatter())
     axes.grid(True, which="major", axis="y", color="0.9")
 
@@ -80,8 +80,8 @@ def draw_pace(axes, samples):
     lines = [1 + 99 * i / 200 for i in range(201)]
     for speed, interval in SPEEDS:
         axes.plot(lines, [interval + 10 + 8 * units for units in lines], color="0.55", linewidth=1.2, zorder=1)
-        axes.annotate("%s: waits %d ms after each line" % (speed, interval), (1.5, interval + 10 + 8 * 1.5),
-                      xytext=(0, 5), textcoords="offset points", fontsize=9, color="0.3")
+        axes.annotate("%s (%d ms wait)" % (speed, interval), (1.5, interval + 10 + 8 * 1.5),
+                      xytext=(0, -12), textcoords="offset points", fontsize=9, color="0.3")
     for index, (build, _, colour) in enumerate(BUILDS):
         shift = 0.88 if index == 0 else 1.12  # the builds side by side at each length
         for speed, interval in SPEEDS:
@@ -91,18 +91,21 @@ def draw_pace(axes, samples):
                     continue
                 axes.scatter([units * shift] * len(periods), periods, s=14, color=colour, alpha=0.6,
                              linewidths=0, zorder=2)
-                if units == 100:  # where the figures stray furthest from the design
+                if units == 100:  # where the figures stray furthest from the design: 64-bit left, 32-bit right
                     percent = 100 * (median(periods) / (interval + 10 + 8 * units) - 1)
-                    axes.annotate("%+.0f %%" % percent, (units * 1.12, median(periods)), fontsize=8, color=colour,
-                                  xytext=(6, 4 if index == 0 else -10), textcoords="offset points")
+                    axes.annotate("%+.0f %%" % percent, (units * shift, median(periods)), fontsize=8, color=colour,
+                                  xytext=(-7 if index == 0 else 7, 0), textcoords="offset points", va="center",
+                                  ha="right" if index == 0 else "left")
     axes.set_xscale("log")
     axes.set_xlim(0.7, 300)
     axes.xaxis.set_major_locator(FixedLocator(UNITS))
-    axes.xaxis.set_major_formatter(matplotlib.ticker.FixedFormatter([str(units) for units in UNITS]))
+    axes.xaxis.set_major_formatter(FixedFormatter([str(units) for units in UNITS]))
     axes.xaxis.set_minor_locator(NullLocator())
     milliseconds_axis(axes, [50, 100, 200, 500, 1000, 2000])
     axes.set_ylim(50, 2500)
     axes.set_xlabel("units in each line")
+    axes.text(0.99, 0.02, "+n %: the median of lines of 100 units above the design", transform=axes.transAxes,
+              ha="right", fontsize=8, color="0.3")
     axes.set_ylabel("Enter to Enter, ms (log scale)")
     axes.set_title("Pace: every cycle, against the design's lines\n(the wait + 10 ms + 8 ms a unit)",
                    fontsize=11)
@@ -129,12 +132,11 @@ def draw_reactions(axes, samples, floors):
     axes.set_xticks(range(len(REACTIONS)))
     axes.set_xticklabels([words for words, _, _ in REACTIONS], fontsize=9)
     axes.set_xlim(-0.5, len(REACTIONS) - 0.5)
-    milliseconds_axis(axes, [5, 10, 20, 50, 100, 200, 500, 1000])
-    axes.set_ylim(5, 1500)
+    milliseconds_axis(axes, [5, 10, 20, 50, 100, 200, 500, 1000, 2000])
+    axes.set_ylim(5, 3000)
     axes.set_ylabel("ms after the key went down (log scale)")
     axes.set_title("Reaction: every press, against the floors\n(a bar is the median; a line the floor's median)",
                    fontsize=11)
-    axes.legend(loc="lower left", fontsize=8, frameon=False)
 
 
 def main():
@@ -143,13 +145,16 @@ def main():
         return 2
     root, out = sys.argv[1], sys.argv[2]
     samples = read_samples(root)
-    figure, (pace, reactions) = plt.subplots(1, 2, figsize=(13, 5.6), gridspec_kw={"width_ratios": [1, 1]})
+    figure, (pace, reactions) = plt.subplots(1, 2, figsize=(13, 5.6))
     draw_pace(pace, samples)
     draw_reactions(reactions, samples, read_floors(root))
     for build, words, colour in BUILDS:
         if any(key[1] == build for key in samples):
-            pace.scatter([], [], s=14, color=colour, label=words)
-    pace.legend(loc="upper left", fontsize=9, frameon=False)
+            for axes in (pace, reactions):
+                axes.scatter([], [], s=14, color=colour, label=words)
+    if samples:
+        pace.legend(loc="upper left", fontsize=9, frameon=False)
+    reactions.legend(loc="lower left", fontsize=8, frameon=False)
     figure.tight_layout()
     figure.savefig(out, dpi=100)
     print("The picture: %s" % os.path.relpath(out, root))
