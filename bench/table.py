@@ -173,14 +173,14 @@ def print_table(rows, win32_ran, win32_note):
 
 # The few figures that the README shows, with the words it shows them in.
 HEADLINES = [
-    ("Start", "process created to window shown", "Start: process created to window shown"),
+    ("Start", "process created to window shown", "process created to window shown"),
     ("Reaction", "F5 to first unit, later presses", "F5 to the first unit typed"),
     ("Reaction", "F5 to first unit, later presses (sound floor)", "F5 to the first unit typed"),
-    ("Reaction", "F4 to Paused, later presses", "F4 to Paused"),
-    ("Pace", "Enter to Enter, 100 units, High", "Enter to Enter, 100 units at High"),
+    ("Reaction", "F4 to Paused, later presses", "F4 to \"Paused\" shown"),
+    ("Pace", "Enter to Enter, 100 units, High", "Enter to Enter, lines of 100 units at High"),
     ("Typing", "CPU per typed unit at High, 100 units", "CPU for each unit typed"),
     ("Idle", "CPU in Ready, vs polling loops", "CPU in Ready"),
-    ("Size", "tapwell.exe, whole file", "Size of tapwell.exe"),
+    ("Size", "tapwell.exe, whole file", "tapwell.exe, the whole file"),
 ]
 
 
@@ -193,7 +193,7 @@ def markdown_row(cells):
 
 
 def headline_table(figures):
-    lines = ["| | measured against | 64-bit: ratio (median) | 32-bit: ratio (median) |", "|---|---|--:|--:|"]
+    lines = ["| | | measured against | 64-bit: ratio (median) | 32-bit: ratio (median) |", "|---|---|---|--:|--:|"]
     for section, label, words in HEADLINES:
         by_build = figures.get((section, label))
         if not by_build:
@@ -205,7 +205,7 @@ def headline_table(figures):
             cells.append("" if ratio is None else "%s (%s %s)" % (
                 figure_text(ratio, ratio_digits(section)),
                 figure_text(number(row["median"]), digits_of(section, row["unit"])), row["unit"]))
-        lines.append(markdown_row([words, next(iter(by_build.values()))["floor_is"]] + cells))
+        lines.append(markdown_row(["**%s**" % section, words, next(iter(by_build.values()))["floor_is"]] + cells))
     return lines
 
 
