@@ -1,25 +1,24 @@
 #!/usr/bin/env python3
-"""Prints the benchmark's one table and writes it as CSV.
+"""Prints the benchmark's one table and writes it as CSV, and as Markdown if asked.
 
-Usage: table.py ROOT OUT.csv [--win32 NOTE]
+Usage: table.py ROOT OUT.csv [--win32 NOTE] [--markdown OUT.md]
 
 Reads the figures that tapwell-bench wrote for each build (ROOT/build/bench-win64.csv and, when
 it exists, ROOT/build/bench-win32.csv), adds the sizes of the 32-bit deliverables and what the
 machine is, prints the table with each build's figures beside the other's, and writes every row
-to OUT.csv. NOTE says what ran the 32-bit build, or why it did not run.
+to OUT.csv. NOTE says what ran the 32-bit build, or why it did not run. OUT.md gets the headline
+ratios, the whole table in the README's columns and the machine: docs/benchmark.md and the README
+show one run's.
 """
 
 import csv
 import datetime
-import glob
 import os
 import platform
-import struct
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "static"))
-import check_pe  # noqa: E402  (the PE reader of the static checks)
+from sizes import size_rows
 
 BUILDS = ["win64", "win32"]
 FIELDS = ["section", "row", "build", "unit", "median", "p95", "samples", "floor", "floor_is", "ratio",
@@ -57,116 +56,6 @@ def read_runs(root):
     for row in rows:
         median, floor = number(row["median"]), number(row["floor"])
         row["ratio"] = "%.3f" % (median / floor) if median is not None and floor else ""
-    return rows
-
-
-# ---------------------------------------------------------------- sizes
-
-def pe_sections(data):
-    """(name, virtual size, raw size) of each section; long names come from the string table."""
-    pe_offset = struct.unpack_from("<I", data, 0x3C)[0]
-    coff = pe_offset + 4
-    _, count, _, symbols_at, symbol_count, optional_size, _ = struct.unpack_from("<HHIIIHH", data, coff)
-    strings_at = symbols_at + 18 * symbol_count
-    sections = []
-    for i in range(count):
-        at = coff + 20 + optional_size + 40 * i
-        name = data[at:at + 8].rstrip(b"\0").decode("ascii")
-        if name.startswith("/") and symbols_at:
-            start = strings_at + int(name[1:])
-            name = data[start:data.index(b"\0", start)].decode("ascii")
-        vsize, _, raw_size = struct.unpack_from("<III", data, at + 8)
-        sections.append((name, vsize, raw_size))
-    symbols = (len(data) - symbols_at) if symbols_at else 0
-    return sections, symbols
-
-
-def object_sections(path):
-    """(name, size) of each section of a COFF object file."""
-    with open(path, "rb") as handle:
-        data = handle.read()
-    _, count, _, symbols_at, symbol_count, optional_size, _ = struct.unpack_from("<HHIIIHH", data, 0)
-    strings_at = symbols_at + 18 * symbol_count
-    sections = []
-    for i in range(count):
-        at = 20 + optional_size + 40 * i
-        name = data[at:at + 8].rstrip(b"\0").decode("ascii")
-        if name.startswith("/"):
-            start = strings_at + int(name[1:])
-            name = data[start:data.index(b"\0", start)].decode("ascii")
-        sections.append((name, struct.unpack_from("<I", data, at + 16)[0]))
-    return sections
-
-
-def own_sizes(build_dir, target):
-    """Bytes of code, data and unwind tables that the program's own objects bring."""
-    objects = glob.glob(os.path.join(build_dir, "CMakeFiles", target + ".dir", "**", "*.obj"), recursive=True)
-    objects += glob.glob(os.path.join(build_dir, "CMakeFiles", "engine.dir", "**", "*.obj"), recursive=True)
-    sizes = {"code": 0, "data": 0, "unwind": 0}
-    for path in objects:
-        for name, size in object_sections(path):
-            base = name.split("$")[0]
-            if base == ".text":
-                sizes["code"] += size
-            elif base in (".data", ".rdata"):
-                sizes["data"] += size
-            elif base == ".eh_frame":
-                sizes["unwind"] += size
-    return sizes
-
-
-def resource_bytes(path):
-    with open(path, "rb") as handle:
-        image = check_pe.PEImage(handle.read())
-    rva, _ = image.data_dir(check_pe.DIR_RESOURCE)
-    return sum(len(resource.data) for resource in check_pe.walk_resources(image.read, rva))
-
-
-def size_rows(root):
-    build_dir = os.path.join(root, "build", "win32")
-    rows = []
-
-    def add(label, value, floor, floor_is, note=""):
-        rows.append({"section": "Size", "row": label, "build": "win32", "unit": "KiB",
-                     "median": "%.1f" % (value / 1024), "p95": "", "samples": "1",
-                     "floor": "%.1f" % (floor / 1024), "floor_is": floor_is,
-                     "ratio": "%.3f" % (value / floor), "note": note})
-
-    for program in ("tapwell", "tapwell-msg"):
-        path = os.path.join(build_dir, program + ".exe")
-        if not os.path.exists(path):
-            rows.append({"section": "Size", "row": program + ".exe, whole file", "build": "win32",
-                         "note": "not built"})
-            continue
-        add(program + ".exe, whole file", os.path.getsize(path), resource_bytes(path), "its resources")
-
-    path = os.path.join(build_dir, "tapwell.exe")
-    if not os.path.exists(path):
-        return rows
-    with open(path, "rb") as handle:
-        data = handle.read()
-    sections, symbols = pe_sections(data)
-    # A stripped file has no string table, so its long section names are cut to eight characters.
-    vsize = {name[:8]: size for name, size, _ in sections}
-    own = own_sizes(build_dir, "tapwell")
-    resources = resource_bytes(path)
-    parts = [
-        ("resources", resources, "icon, two bitmaps, MP3 clip"),
-        ("resource directory", vsize.get(".rsrc", 0) - resources, ""),
-        ("program code", own["code"], "the program's own objects"),
-        ("runtime code", vsize.get(".text", 0) - own["code"], "MinGW start-up, libgcc, C runtime glue"),
-        ("program data", own["data"], "the program's own objects"),
-        ("runtime data", vsize.get(".data", 0) + vsize.get(".rdata", 0) + vsize.get(".CRT", 0) +
-         vsize.get(".tls", 0) - own["data"], ""),
-        ("unwind tables", vsize.get(".eh_fram", 0), "%d bytes from the program's objects" % own["unwind"]),
-        ("import tables", vsize.get(".idata", 0), "five system DLLs"),
-        ("relocations", vsize.get(".reloc", 0), ""),
-        ("debug sections and symbols", sum(raw for name, _, raw in sections if name.startswith(".debug")) + symbols,
-         "none: the file is stripped" if not symbols else "the file is not stripped"),
-    ]
-    for label, value, note in parts:
-        add("  " + label, value, len(data), "the whole file", note)
-    add("  headers and alignment", len(data) - sum(value for _, value, _ in parts), len(data), "the whole file")
     return rows
 
 
@@ -212,35 +101,57 @@ def machine_rows(win32_note):
 
 # ---------------------------------------------------------------- printing
 
+def by_figure(rows):
+    """The figures in their order, each with its row for each build that has one."""
+    figures = {}
+    for row in rows:
+        figures.setdefault((row["section"], row["row"]), {})[row.get("build") or "win64"] = row
+    return figures
+
+
+def digits_of(section, unit):
+    return 3 if unit in ("s/min", "ms") and section in ("Idle", "Typing") else 1
+
+
+def ratio_digits(section):
+    return 3 if section == "Size" else 2
+
+
+def ratio_32_64(by_build):
+    if "win64" in by_build and "win32" in by_build:
+        m64, m32 = number(by_build["win64"]["median"]), number(by_build["win32"]["median"])
+        if m64 and m32 is not None:
+            return "%.2f" % (m32 / m64)
+    return None
+
+
+def notes_of(by_build):
+    """One note when every build says the same, else each build's own."""
+    notes = {build: row["note"] for build, row in by_build.items() if row.get("note")}
+    if len(set(notes.values())) == 1 and len(notes) == len(by_build):
+        return [next(iter(notes.values()))]
+    return ["%s: %s" % (build, note) for build, note in sorted(notes.items())]
+
+
 def cell(value, width, digits=1):
     return ("%.*f" % (digits, value) if value is not None else "-").rjust(width)
 
 
 def print_table(rows, win32_ran, win32_note):
-    figures = {}
-    order = []
-    for row in rows:
-        key = (row["section"], row["row"])
-        if key not in figures:
-            figures[key] = {}
-            order.append(key)
-        figures[key][row.get("build") or "win64"] = row
-
     group = "  median     p95   floor  ratio"
     print("%-50s %-5s %-31s  %-31s" % ("", "", "64-bit build, wine64".center(31),
                                        "32-bit deliverable, qemu-i386".center(31)))
     print("%-50s %-5s %s  %s  %6s  %s" % ("", "unit", group, group, "32/64", "floor is"))
     section = None
-    for key in order:
+    for key, by_build in by_figure(rows).items():
         if key[0] != section:
             section = key[0]
             print("\n%s%s" % (section, (": " + SECTIONS[section]) if SECTIONS.get(section) else ""))
-        by_build = figures[key]
         any_row = next(iter(by_build.values()))
         if section == "Machine":
             print("  %-48s %s" % (key[1], any_row["note"]))
             continue
-        digits = 3 if any_row.get("unit") in ("s/min", "ms") and section in ("Idle", "Typing") else 1
+        digits = digits_of(section, any_row.get("unit"))
         cells = []
         for build in BUILDS:
             row = by_build.get(build)
@@ -249,22 +160,90 @@ def print_table(rows, win32_ran, win32_note):
                 continue
             cells.append("%s %s %s %s" % (cell(number(row["median"]), 8, digits), cell(number(row["p95"]), 7, digits),
                                           cell(number(row["floor"]), 7, digits),
-                                          cell(number(row["ratio"]), 6, 3 if section == "Size" else 2)))
-        ratio = "-"
-        if "win64" in by_build and "win32" in by_build:
-            m64, m32 = number(by_build["win64"]["median"]), number(by_build["win32"]["median"])
-            if m64 and m32 is not None:
-                ratio = "%.2f" % (m32 / m64)
-        print("  %-48s %-5s %s  %s  %6s  %s" % (key[1], any_row.get("unit", ""), cells[0], cells[1], ratio,
-                                               any_row.get("floor_is", "")))
-        notes = {build: row["note"] for build, row in by_build.items() if row.get("note")}
-        if len(set(notes.values())) == 1 and len(notes) == len(by_build):
-            notes = {"": next(iter(notes.values()))}
-        notes = ["%s: %s" % (build, note) if build else note for build, note in sorted(notes.items())]
-        for note in notes:
+                                          cell(number(row["ratio"]), 6, ratio_digits(section))))
+        print("  %-48s %-5s %s  %s  %6s  %s" % (key[1], any_row.get("unit", ""), cells[0], cells[1],
+                                               ratio_32_64(by_build) or "-", any_row.get("floor_is", "")))
+        for note in notes_of(by_build):
             print("  %-48s   (%s)" % ("", note))
     if not win32_ran:
         print("\n32-bit deliverable: %s" % win32_note)
+
+
+# ---------------------------------------------------------------- Markdown
+
+# The few figures that the README shows, with the words it shows them in.
+HEADLINES = [
+    ("Start", "process created to window shown", "process created to window shown"),
+    ("Reaction", "F5 to first unit, later presses", "F5 to the first unit typed"),
+    ("Reaction", "F5 to first unit, later presses (sound floor)", "F5 to the first unit typed"),
+    ("Reaction", "F4 to Paused, later presses", "F4 to \"Paused\" shown"),
+    ("Pace", "Enter to Enter, 100 units, High", "Enter to Enter, lines of 100 units at High"),
+    ("Typing", "CPU per typed unit at High, 100 units", "CPU for each unit typed"),
+    ("Idle", "CPU in Ready, vs polling loops", "CPU in Ready"),
+    ("Size", "tapwell.exe, whole file", "tapwell.exe, the whole file"),
+]
+
+
+def figure_text(value, digits):
+    return "%.*f" % (digits, value) if value is not None else ""
+
+
+def markdown_row(cells):
+    return "| " + " | ".join(cells) + " |"
+
+
+def headline_table(figures):
+    lines = ["| | | measured against | 64-bit: ratio (median) | 32-bit: ratio (median) |", "|---|---|---|--:|--:|"]
+    for section, label, words in HEADLINES:
+        by_build = figures.get((section, label))
+        if not by_build:
+            continue
+        cells = []
+        for build in BUILDS:
+            row = by_build.get(build)
+            ratio = number(row["ratio"]) if row else None
+            cells.append("" if ratio is None else "%s (%s %s)" % (
+                figure_text(ratio, ratio_digits(section)),
+                figure_text(number(row["median"]), digits_of(section, row["unit"])), row["unit"]))
+        lines.append(markdown_row(["**%s**" % section, words, next(iter(by_build.values()))["floor_is"]] + cells))
+    return lines
+
+
+# The same columns as the printed table; a note follows its row's label in brackets.
+def full_table(figures):
+    lines = ["| | unit | 64-bit median | p95 | floor | ratio | 32-bit median | p95 | floor | ratio | 32/64 | floor |",
+             "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"]
+    section = None
+    for (row_section, label), by_build in figures.items():
+        if row_section == "Machine":
+            continue
+        if row_section != section:
+            section = row_section
+            lines.append("| **%s** |%s" % (section, " |" * 11))
+        any_row = next(iter(by_build.values()))
+        digits = digits_of(section, any_row.get("unit"))
+        notes = notes_of(by_build)
+        words = ("&nbsp;&nbsp;" + label[2:] if label.startswith("  ") else label) + (
+            " (%s)" % "; ".join(notes) if notes else "")
+        cells = [words, any_row.get("unit", "")]
+        for build in BUILDS:
+            row = by_build.get(build, {})
+            cells += [figure_text(number(row.get(field)), digits) for field in ("median", "p95", "floor")]
+            cells.append(figure_text(number(row.get("ratio")), ratio_digits(section)))
+        cells += [ratio_32_64(by_build) or "", any_row.get("floor_is", "")]
+        lines.append(markdown_row(cells))
+    return lines
+
+
+def write_markdown(path, rows):
+    figures = by_figure(rows)
+    machine = ["- %s: %s" % (key[1], by_build[next(iter(by_build))]["note"])
+               for key, by_build in figures.items() if key[0] == "Machine"]
+    parts = [["The headline ratios:", ""] + headline_table(figures),
+             ["Every figure:", ""] + full_table(figures),
+             ["The machine:", ""] + machine]
+    with open(path, "w", encoding="utf-8") as handle:
+        handle.write("\n\n".join("\n".join(part) for part in parts) + "\n")
 
 
 def main():
@@ -272,7 +251,8 @@ def main():
         print(__doc__.strip(), file=sys.stderr)
         return 2
     root, out = sys.argv[1], sys.argv[2]
-    win32_note = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--win32" else "not set up"
+    options = dict(zip(sys.argv[3::2], sys.argv[4::2]))
+    win32_note = options.get("--win32", "not set up")
     rows = read_runs(root)
     win32_ran = any(row["build"] == "win32" for row in rows)
     rows += size_rows(root) + machine_rows(win32_note)
@@ -285,6 +265,9 @@ def main():
         for row in rows:
             writer.writerow({field: row.get(field, "") for field in FIELDS})
     print("\nThe same as CSV: %s" % os.path.relpath(out, root))
+    if "--markdown" in options:
+        write_markdown(options["--markdown"], rows)
+        print("As Markdown: %s" % os.path.relpath(options["--markdown"], root))
     return 0
 
 

@@ -1,4 +1,4 @@
-# The two programs, their resources, and (64-bit only) the end-to-end test bench under Wine.
+# The two programs, their resources, and (64-bit only) the end-to-end tests under Wine.
 enable_language(RC)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

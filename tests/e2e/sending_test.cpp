@@ -1,4 +1,4 @@
-// F5 and F4 pressed for real while a window of the bench has the focus: the lines that arrive
+// F5 and F4 pressed for real while a window of the driver has the focus: the lines that arrive
 // there, the status line and the controls that hide and show.
 #include <gtest/gtest.h>
 

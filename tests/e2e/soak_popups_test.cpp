@@ -38,7 +38,7 @@ HWND AskToExit(const ProgramRun& run)
     return popup;
 }
 
-// Real mouse input as the bench's, without its fixed pauses: what follows is polled for. The move
+// Real mouse input as the driver's, without its fixed pauses: what follows is polled for. The move
 // and the press go out back to back, so Wine's own report of the move may reach the button after
 // the press, as a shaking hand's would.
 void SendMouse(DWORD flags, POINT screenPoint = POINT())

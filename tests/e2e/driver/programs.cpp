@@ -33,28 +33,10 @@ static std::wstring BuildDir()
     return EnvironmentValue(L"TAPWELL_DIR");
 }
 
-struct FindMainWindow {
-    DWORD processId;
-    HWND found;
-};
-
-static BOOL CALLBACK MatchMainWindow(HWND window, LPARAM parameter)
-{
-    FindMainWindow* search = reinterpret_cast<FindMainWindow*>(parameter);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId == search->processId && ClassOf(window) == L"TapwellGUI" && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 static HWND MainWindowOf(DWORD processId)
 {
-    FindMainWindow search = {processId, nullptr};
-    EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    const std::vector<HWND> windows = VisibleWindowsOf(processId, L"TapwellGUI");
+    return windows.empty() ? nullptr : windows.front();
 }
 
 std::wstring BuildPath(const std::wstring& name)

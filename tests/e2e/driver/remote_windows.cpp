@@ -11,6 +11,29 @@ std::vector<HWND> ChildrenInOrder(HWND parent)
     return children;
 }
 
+struct WindowSearch {
+    DWORD processId;
+    const wchar_t* className;
+    std::vector<HWND> found;
+};
+
+static BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter)
+{
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == search->processId && IsWindowVisible(window) && ClassOf(window) == search->className)
+        search->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> VisibleWindowsOf(DWORD processId, const wchar_t* className)
+{
+    WindowSearch search = {processId, className, {}};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::wstring ClassOf(HWND window)
 {
     wchar_t name[256] = L"";

@@ -15,26 +15,9 @@ LOGFONTW UiFontRequest()
     return font;
 }
 
-struct PopupSearch {
-    DWORD processId;
-    std::vector<HWND> found;
-};
-
-static BOOL CALLBACK MatchExitPopup(HWND window, LPARAM parameter)
-{
-    PopupSearch* search = reinterpret_cast<PopupSearch*>(parameter);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId == search->processId && ClassOf(window) == L"CutePopupClass" && IsWindowVisible(window))
-        search->found.push_back(window);
-    return TRUE;
-}
-
 static std::vector<HWND> ExitPopupsOf(const ProgramRun& run)
 {
-    PopupSearch search = {run.process.dwProcessId, {}};
-    EnumWindows(MatchExitPopup, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return VisibleWindowsOf(run.process.dwProcessId, L"CutePopupClass");
 }
 
 PopupParts PartsOf(HWND popup)
@@ -84,11 +67,16 @@ bool StatusReads(const ProgramRun& run, const wchar_t* text)
     return PumpUntil([&] { return TextOf(status) == text; }, 5000);
 }
 
-bool StartSending(const ProgramRun& run, const TypingTarget& target, const std::wstring& text, int speed)
+void SetTextAndSpeed(const ProgramRun& run, const std::wstring& text, int speed)
 {
     const MainControls controls = MainControlsOf(run);
     SetTextOf(controls.input, text);
     SendToProgram(controls.speed, CB_SETCURSEL, speed, 0);
+}
+
+bool StartSending(const ProgramRun& run, const TypingTarget& target, const std::wstring& text, int speed)
+{
+    SetTextAndSpeed(run, text, speed);
     FocusTarget(target);
     HoldKey(VK_F5, 300);
     return StatusReads(run, L"Running");

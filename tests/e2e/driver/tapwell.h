@@ -25,6 +25,8 @@ struct MainControls {
 };
 MainControls MainControlsOf(const ProgramRun& run);
 bool StatusReads(const ProgramRun& run, const wchar_t* text);
+// What a user types and picks before pressing F5: InputBox's text and SpeedList's entry.
+void SetTextAndSpeed(const ProgramRun& run, const std::wstring& text, int speed);
 // Sets the text and the speed, focuses the target and presses F5.
 bool StartSending(const ProgramRun& run, const TypingTarget& target, const std::wstring& text, int speed);
 // F5 or F4 held until the watcher has answered: StatusValue reads "Running" or "Paused".

@@ -1,0 +1,105 @@
+// Measures the real program under Wine beside its floors, in one run on one display and prefix,
+// and writes one CSV row per figure; tools/bench runs it once per build and prints the table.
+//   tapwell-bench.exe --build NAME --csv FILE [--samples FILE] [--peer XDOTOOL|none]
+// The folder that TAPWELL_DIR names holds tapwell.exe, tapwell-floor.exe and button.mp3. The
+// samples file gets every sample behind the figures, for the picture. XDOTOOL is the Windows path
+// of the Unix xdotool, which types the same texts as a peer, and none says that it is absent.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "clock.h"
+#include "figures.h"
+#include "measurements.h"
+#include "target.h"
+
+namespace {
+
+struct Options {
+    std::string build = "win64";
+    std::wstring csv, samples;
+    bool peer = false;  // only one build's run measures the peer, which does not depend on it
+    std::wstring xdotool;
+};
+
+std::wstring Wide(const std::string& text)
+{
+    std::wstring wide;
+    for (char c : text)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return wide;
+}
+
+bool ReadOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i], value = argv[i + 1];
+        if (name == "--build")
+            options.build = value;
+        else if (name == "--csv")
+            options.csv = Wide(value);
+        else if (name == "--samples")
+            options.samples = Wide(value);
+        else if (name == "--peer")
+            options.xdotool = value == "none" ? L"" : Wide(value);
+        else
+            return false;
+        options.peer = options.peer || name == "--peer";
+    }
+    return !options.csv.empty();
+}
+
+void Stage(const char* what)
+{
+    static const double start = NowMs();
+    std::printf("[%4.0f s] %s\n", (NowMs() - start) / 1000, what);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ReadOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: tapwell-bench --build NAME --csv FILE [--samples FILE] [--peer XDOTOOL|none]\n");
+        return 2;
+    }
+    if (!OpenFigures(options.csv, options.samples, options.build)) {
+        std::fprintf(stderr, "tapwell-bench: cannot write the CSV files\n");
+        return 1;
+    }
+    CreateTarget();
+
+    Stage("runs of a fresh program");
+    const FreshRuns runs = MeasureFreshRuns();
+    StartRows(runs);
+    FirstPressRows(runs);
+    Stage("presses of F5 and F4");
+    const Reactions program = Press(Tapwell);
+    Stage("presses of F5 and F4 without button.mp3");
+    const Reactions withoutSound = Press(TapwellWithoutSound);
+    Program tapwell;
+    if (!Launch(L"tapwell.exe", L"", L"TapwellGUI", tapwell))
+        End(tapwell);
+    Pump(300);
+    Stage("pace");
+    MeasurePace(tapwell);
+    Stage("cost of typing");
+    MeasureTypingCost(tapwell);
+    End(tapwell);
+    Stage("presses of F5 and F4 for the floors");
+    const Reactions floor = Press(ReactionFloor);
+    LaterPressRows(program, withoutSound, floor, Press(SoundFloor));
+    Stage("idle");
+    MeasureIdle();
+    if (options.peer) {
+        Stage("the peer");
+        MeasurePeer(options.xdotool);
+    }
+    Stage("done");
+    DestroyTarget();
+    CloseFigures();
+    return 0;
+}

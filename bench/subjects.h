@@ -1,0 +1,40 @@
+// The programs measured: Tapwell and the floors of floor.cpp, started, pressed and ended as a
+// user would, one at a time.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "driver/programs.h"
+
+struct Program {
+    ProgramRun run;
+    double startMs = -1;  // process created to its window shown
+    int unixPid = 0;      // for what /proc says of it
+};
+
+// Starts one of the programs of the build folder, in that folder where the click sound lies
+// unless told otherwise, and waits for its window of that class when it has one.
+bool Launch(const wchar_t* exe, const std::wstring& arguments, const wchar_t* className, Program& program,
+            const std::wstring& workingDir = L"");
+void End(Program& program);
+bool Ended(const Program& program);
+
+// What is pressed: the program, started where its click sound lies or in a folder without it, or
+// one of the two reaction floors, the second of which plays the program's click sound before it
+// types.
+enum Subject { Tapwell, TapwellWithoutSound, ReactionFloor, SoundFloor };
+bool IsTapwell(Subject subject);
+bool LaunchSubject(Subject subject, Program& program);
+
+// The window whose text reads Ready, Running or Paused: the program's StatusValue, the floor's
+// one STATIC.
+HWND StatusOf(const Program& program, bool tapwell);
+
+// Presses F5 and keeps it down until both the first unit and "Running" are seen. Negative
+// times mean unseen.
+void PressStart(HWND status, double& toUnit, double& toRunning);
+// Presses F4 until "Paused" is seen, then waits until typing has stopped. The last unit may
+// have come before the press: typing then stopped at once.
+void PressPause(HWND status, double& toLastUnit, double& toPaused);
