@@ -2,7 +2,7 @@
 // half minute.
 #include "clock.h"
 #include "figures.h"
-#include "linux_proc.h"
+#include "driver/linux_proc.h"
 #include "measurements.h"
 
 void MeasureIdle()

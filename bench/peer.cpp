@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "clock.h"
+#include "driver/programs.h"
 #include "figures.h"
 #include "measurements.h"
 #include "target.h"
@@ -48,21 +49,6 @@ std::wstring Repeated(const std::wstring& text, int times)
     return all;
 }
 
-// Starts a Unix program: Wine runs one through CreateProcess, but gives no handle to wait on.
-bool StartUnix(std::wstring commandLine)
-{
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    if (process.hProcess)
-        CloseHandle(process.hProcess);
-    if (process.hThread)
-        CloseHandle(process.hThread);
-    return true;
-}
-
 // Its pace is Enter to Enter over the keys sent in between, which holds when it drops some.
 std::vector<double> MsPerKey(const std::wstring& text)
 {
@@ -96,12 +82,12 @@ void MeasurePeer(const std::wstring& xdotool)
         }
         ClearArrivals();
         FocusTarget();
-        if (!StartUnix(command + L" search --name ^Target$ windowfocus --sync")) {
+        if (!StartUnixProgram(command + L" search --name ^Target$ windowfocus --sync")) {
             Row("Peer", label, "ms", {}, 8, "its delay: 8 ms", "Wine could not start xdotool");
             continue;
         }
         Pump(1000);
-        StartUnix(command + L" type --delay 16 \"" + Repeated(text + L"\r", lines) + L"\"");
+        StartUnixProgram(command + L" type --delay 16 \"" + Repeated(text + L"\r", lines) + L"\"");
         const size_t keys = (text.size() + 1) * lines;
         MsUntil([] { return !Arrivals().empty(); }, 10000);
         WaitUntilQuiet(2000, keys, 120000);

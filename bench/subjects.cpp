@@ -9,7 +9,7 @@
 #include "driver/input.h"
 #include "driver/remote_windows.h"
 #include "driver/tapwell.h"
-#include "linux_proc.h"
+#include "driver/linux_proc.h"
 #include "target.h"
 
 bool Launch(const wchar_t* exe, const std::wstring& arguments, const wchar_t* className, Program& program,

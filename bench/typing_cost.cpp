@@ -3,7 +3,7 @@
 #include "clock.h"
 #include "driver/tapwell.h"
 #include "figures.h"
-#include "linux_proc.h"
+#include "driver/linux_proc.h"
 #include "measurements.h"
 #include "target.h"
 

@@ -68,6 +68,20 @@ bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, 
     return true;
 }
 
+bool StartUnixProgram(std::wstring commandLine)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    if (process.hProcess)
+        CloseHandle(process.hProcess);
+    if (process.hThread)
+        CloseHandle(process.hThread);
+    return true;
+}
+
 void TrackProgram(HANDLE process)
 {
     runningPrograms.push_back(process);

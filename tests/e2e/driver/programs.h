@@ -19,6 +19,10 @@ bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, 
 void ForgetProgram(PROCESS_INFORMATION& process);
 void TrackProgram(HANDLE process);  // one started otherwise, ended as those are after a timeout
 
+// Starts a Unix program, its path on Wine's Z: drive: Wine runs one through CreateProcess, but
+// gives no handle to wait on, so a caller waits for its effects instead.
+bool StartUnixProgram(std::wstring commandLine);
+
 enum Variant { VariantTapwell, VariantMsg };
 
 struct ProgramRun {

@@ -43,21 +43,10 @@ std::string Quoted(const std::string& text)
     return "'" + text + "'";
 }
 
-// Runs a shell command line as a Unix program. Wine gives no handle to wait on for one, so its
-// effects are waited for instead.
+// Runs a shell command line as a Unix program.
 bool StartShell(const std::string& command)
 {
-    std::wstring commandLine = L"Z:\\bin\\sh -c \"" + Widen(command) + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    if (process.hProcess)
-        CloseHandle(process.hProcess);
-    if (process.hThread)
-        CloseHandle(process.hThread);
-    return true;
+    return StartUnixProgram(L"Z:\\bin\\sh -c \"" + Widen(command) + L"\"");
 }
 
 bool FileExists(const std::wstring& path)

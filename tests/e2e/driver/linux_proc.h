@@ -14,3 +14,7 @@ void ReleaseUnixPid(int pid);
 double CpuMs(int pid);
 // The process's private memory as Linux counts it: its resident anonymous pages.
 double PrivateMiB(int pid);
+// Its threads, and its open file descriptors: what Wine's handles to files, pipes, sockets and
+// sound streams come to on the Linux side (GetProcessHandleCount is a stub under Wine 8).
+int ThreadCount(int pid);
+int OpenDescriptors(int pid);

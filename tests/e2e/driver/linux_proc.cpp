@@ -81,3 +81,13 @@ double PrivateMiB(int pid)
     const size_t at = status.find("RssAnon:");
     return at == std::string::npos ? 0 : std::atof(status.c_str() + at + 8) / 1024;
 }
+
+int ThreadCount(int pid)
+{
+    return static_cast<int>(NumberedEntries("\\proc\\" + std::to_string(pid) + "\\task").size());
+}
+
+int OpenDescriptors(int pid)
+{
+    return static_cast<int>(NumberedEntries("\\proc\\" + std::to_string(pid) + "\\fd").size());
+}
