@@ -80,5 +80,6 @@ add_e2e_suite(PopupGdi --trace gdi)
 add_e2e_suite(Recorder)
 # Wine 10 sessions have no sound device: its MCI hangs when it stops a clip that still plays.
 add_e2e_suite(Listening NOT_IN 10)
+add_e2e_suite(SoakListening --trace gdi LABELS soak NOT_IN 10)
 add_e2e_suite(SoakSending LABELS soak)
 add_e2e_suite(SoakPopups --trace gdi LABELS soak)

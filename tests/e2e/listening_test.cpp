@@ -6,12 +6,14 @@
 #include <cstdio>
 
 #include "driver/input.h"
+#include "driver/linux_proc.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
 #include "driver/remote_windows.h"
 #include "driver/sound.h"
 #include "driver/tapwell.h"
 #include "driver/targets.h"
+#include "driver/trace.h"
 
 namespace {
 
@@ -26,10 +28,11 @@ struct Listener {
     SoundRecording recording;
     bool listening = false;
     Listener() { listening = StartRecording(recording); }
+    // A failed test keeps its recording, in the session's sound folder, to be looked into.
     ~Listener()
     {
         if (listening)
-            StopRecording(recording);
+            StopRecording(recording, testing::Test::HasFailure());
     }
     size_t Heard() { return ClicksSoFar(recording).size(); }
     // Waits until `count` clicks have been heard in all, then as long as a stray one would take to
@@ -94,8 +97,7 @@ TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
         ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
         EXPECT_EQ(listener.HeardAfterSilence().size(), static_cast<size_t>(start));
     }
-    const std::vector<HeardClick> clicks = StopRecording(listener.recording);
-    listener.listening = false;
+    const std::vector<HeardClick> clicks = listener.HeardAfterSilence();
     ASSERT_EQ(clicks.size(), 3u);
     ExpectWhole(clicks);
     for (size_t i = 0; i < clicks.size(); ++i) {
@@ -207,11 +209,69 @@ TEST(Listening, NothingIsHeardWithoutAPlayableSoundFile)
         ClickAt(CentreOnScreen(MainControlsOf(run).speed));
         HoldKey(VK_ESCAPE, 50);
         EXPECT_EQ(listener.HeardAfterSilence().size(), 0u);
-        const std::vector<HeardClick> heard = StopRecording(listener.recording);
-        listener.listening = false;
-        EXPECT_EQ(heard.size(), 0u);
         DestroyRecording(target);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's Linux process: its threads and open descriptors, which a leak of Wine handles
+// (files, events, sound streams) shows in. Polled until they come back, since Wine's sound
+// threads may still be ending.
+struct UnixSide {
+    int pid = 0;
+    int threads = 0, descriptors = 0;
+};
+
+bool ComesBackTo(const UnixSide& before)
+{
+    return PumpUntil([&] { return ThreadCount(before.pid) == before.threads &&
+                                  OpenDescriptors(before.pid) == before.descriptors; },
+                     Generous);
+}
+
+// Starts and pauses, over and over, with the click's file in place and the device on: every
+// start is heard, none is lost or doubled, and the program's GDI objects, threads and open
+// descriptors come back to where they were after the first starts.
+TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
+{
+    ASSERT_TRUE(TraceAvailable());
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    Listener listener;
+    ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
+    RecordingTarget target = CreateRecordingTarget();
+    SetTextAndSpeed(run, L"x", High);
+    FocusRecording(target);
+    UnixSide unix;
+    unix.pid = ClaimUnixPid("tapwell.exe");
+    ASSERT_NE(unix.pid, 0);
+    const int starts = 40;
+    int gdi = -1;
+    for (int start = 1; start <= starts; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+        EXPECT_TRUE(PumpUntil([&] { return listener.Heard() >= static_cast<size_t>(start); }, Generous));
+        ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+        if (start == 2) {
+            PumpFor(Silence);
+            gdi = SettledGdiObjects(run);
+            unix.threads = ThreadCount(unix.pid);
+            unix.descriptors = OpenDescriptors(unix.pid);
+        }
+    }
+    const std::vector<HeardClick> clicks = listener.HeardAfterSilence();
+    EXPECT_EQ(clicks.size(), static_cast<size_t>(starts));
+    ExpectWhole(clicks);
+    EXPECT_GT(gdi, 0);
+    EXPECT_EQ(SettledGdiObjects(run), gdi);
+    EXPECT_TRUE(ComesBackTo(unix)) << "threads " << ThreadCount(unix.pid) << " against " << unix.threads
+                                   << ", descriptors " << OpenDescriptors(unix.pid) << " against "
+                                   << unix.descriptors;
+    ReleaseUnixPid(unix.pid);
+    DestroyRecording(target);
 }
 
 }  // namespace
