@@ -165,9 +165,7 @@ TEST(Sending, EachUnitAndEnterArriveAsKeyDownCharacterAndKeyUp)
     ASSERT_TRUE(run.main);
     RecordingTarget target = CreateRecordingTarget();
     const std::wstring text = L"a\u00e9\U0001F600 ";
-    const MainControls controls = MainControlsOf(run);
-    SetTextOf(controls.input, text);
-    SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
+    SetTextAndSpeed(run, text, High);
     FocusRecording(target);
     ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
     EXPECT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= 3; }, 20000));

@@ -155,9 +155,7 @@ TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
     ASSERT_TRUE(run.main);
     RecordingTarget target = CreateRecordingTarget();
     const std::wstring text = L"storm \u00e9\u65e5\U0001F600\t!";
-    const MainControls controls = MainControlsOf(run);
-    SetTextOf(controls.input, text);
-    SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
+    SetTextAndSpeed(run, text, High);
     FocusRecording(target);
 
     const int pairs = 100;
@@ -259,9 +257,7 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
     RecordingTarget first = CreateRecordingTarget(720, 60);
     RecordingTarget second = CreateRecordingTarget(720, 400);
     const std::wstring text = LongText(300, L'k');
-    const MainControls controls = MainControlsOf(run);
-    SetTextOf(controls.input, text);
-    SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
+    SetTextAndSpeed(run, text, High);
     FocusRecording(first);
     ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
     ASSERT_TRUE(PumpUntil([&] { return !RecordedLines(first).empty() && UnfinishedLine(first).size() > 50; },
