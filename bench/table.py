@@ -12,12 +12,10 @@ columns and the machine: docs/benchmark.md and the README show one run's.
 """
 
 import csv
-import datetime
 import os
-import platform
-import subprocess
 import sys
 
+from machine import machine_rows
 from sizes import size_rows
 
 BUILDS = ["win64", "win32", "wine10"]
@@ -42,7 +40,8 @@ SECTIONS = {
     "Cost per click": "100 presses on SpeedList in one process, the recorder in it timing each open, and "
                       "100 clicks of a bare program sending the same four MCI strings, by turns, each "
                       "every 800 ms; memory, threads and descriptors read 800 ms after a click",
-    "Idle": "30 s in Ready, beside the floors, all started together",
+    "Idle": "30 s in Ready, beside the floors, all started together; then 30 s in Paused after a start, "
+            "beside the clicks floor after a click of its own",
     "Peer": "xdotool types the same texts into the same target, 8 ms between keys, 10 lines each; "
             "a key is Enter to Enter over the keys sent",
     "Size": "the 32-bit deliverables; the parts of tapwell.exe against the whole file",
@@ -65,47 +64,6 @@ def read_runs(root):
         median, floor = number(row["median"]), number(row["floor"])
         row["ratio"] = "%.3f" % (median / floor) if median is not None and floor else ""
     return rows
-
-
-# ---------------------------------------------------------------- the machine
-
-def command_output(command):
-    try:
-        return subprocess.run(command, capture_output=True, text=True, timeout=30).stdout.strip()
-    except OSError:
-        return ""
-
-
-def cores():
-    """The cores the bench ran on: all of the machine's, or those that taskset left it."""
-    usable, total = len(os.sched_getaffinity(0)), os.cpu_count()
-    return "%d" % total if usable == total else "%d of %d" % (usable, total)
-
-
-def machine_rows(win32_note, wine10_note):
-    model = ""
-    with open("/proc/cpuinfo") as handle:
-        for line in handle:
-            if line.startswith("model name"):
-                model = line.split(":", 1)[1].strip()
-                break
-    memory = ""
-    with open("/proc/meminfo") as handle:
-        for line in handle:
-            if line.startswith("MemTotal"):
-                memory = "%.1f GiB" % (int(line.split()[1]) / 1024 / 1024)
-    facts = [
-        ("cores", "%s (%s), %s of memory" % (cores(), model, memory)),
-        ("load average at the end", "%.2f %.2f %.2f (1, 5, 15 min)" % os.getloadavg()),
-        ("system", "%s, kernel %s" % (command_output(["sh", "-c", ". /etc/os-release; echo $PRETTY_NAME"]),
-                                      platform.release())),
-        ("Wine", "%s, package %s" % (command_output(["/usr/lib/wine/wine64", "--version"]),
-                                     command_output(["dpkg-query", "-W", "-f=${Version}", "wine64"]))),
-        ("32-bit Wine", win32_note),
-        ("Wine 10", wine10_note),
-        ("date", datetime.datetime.now().strftime("%Y-%m-%d %H:%M")),
-    ]
-    return [{"section": "Machine", "row": label, "build": "", "note": value} for label, value in facts]
 
 
 # ---------------------------------------------------------------- printing
@@ -201,6 +159,7 @@ HEADLINES = [
     ("Cost per click", "private bytes per click, clicks 11-100", "memory each click leaves"),
     ("Cost per click", "MCI open, clicks 91-100", "the click's open, after 90 clicks"),
     ("Idle", "CPU in Ready, vs polling loops", "CPU in Ready"),
+    ("Idle", "CPU in Paused after a start", "CPU in Paused, after a start and its click"),
     ("Size", "tapwell.exe, whole file", "tapwell.exe, the whole file"),
 ]
 
