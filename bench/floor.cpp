@@ -10,8 +10,10 @@
 //   clicks          a window that plays the program's click sound on its own thread for each
 //                   WM_APP posted to it, as a press on the program's SpeedList does, and titles
 //                   itself "K US": K clicks so far, US the microseconds that the last open took
-//   typing MS TEXT  no window: types TEXT one unit every 8 ms, Enter, waits MS and 10 ms, and
-//                   starts over until it is ended
+//   typing [sound] MS TEXT
+//                   no window: types TEXT one unit every 8 ms, Enter, waits MS and 10 ms, and
+//                   starts over until it is ended; with sound, it first plays the program's click
+//                   sound, as the program does on F5, whose stream Wine keeps running after it
 #include <windows.h>
 
 #include <atomic>
@@ -178,8 +180,15 @@ bool StartsWith(const wchar_t* text, const wchar_t* word)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     const wchar_t* mode = AfterWord(GetCommandLineW());
-    if (StartsWith(mode, L"typing"))
-        return TypeForever(AfterWord(mode));
+    if (StartsWith(mode, L"typing")) {
+        const wchar_t* arguments = AfterWord(mode);
+        if (StartsWith(arguments, L"sound")) {
+            sendMciString = LoadMciSendString();
+            PlayClickSound();
+            arguments = AfterWord(arguments);
+        }
+        return TypeForever(arguments);
+    }
 
     WNDCLASSW floorClass = {};
     floorClass.lpfnWndProc = FloorProc;

@@ -76,8 +76,9 @@ void MeasureIdle()
     Row("Idle", "private bytes in Ready, vs bare window", "MiB", memory, windowMemory, "window floor", why);
     Row("Idle", "private bytes in Ready, vs polling loops", "MiB", memory, pollingMemory, "polling floor", why);
     const std::string note = why.empty() ? NoSoundNote() : why;
+    const std::string quiet = note.empty() ? idle : note + "; " + idle;
     Row("Idle", "CPU in Paused after a start", "s/min", pausedCpu, clicksCpu, "clicks floor: after a click",
-        why.empty() && clicksCpu == 0 ? idle : note);
+        why.empty() && clicksCpu == 0 ? quiet : note);
     Row("Idle", "private bytes in Paused after a start", "MiB", pausedMemory, clicksMemory,
         "clicks floor: after a click", note);
 }

@@ -35,8 +35,8 @@ SECTIONS = {
     "Sound file": "F5 to the first unit of the program started in a folder without button.mp3, beside "
                   "the reaction floor, and with it beside without: 5 runs and 30 later presses each, in the same run",
     "Pace": "10 cycles each; the floor is the design: interval + 10 ms + 8 ms a unit",
-    "Typing": "CPU over each of 8 s at High with 100 units, memory after them, beside the typing floor: the same text and waits, "
-              "with nothing else",
+    "Typing": "CPU over each of 8 s at High with 100 units, memory after them, beside the typing floor: the same "
+              "click sound, then the same text and waits, with nothing else",
     "Cost per click": "100 presses on SpeedList in one process, the recorder in it timing each open, and "
                       "100 clicks of a bare program sending the same four MCI strings, by turns, each "
                       "every 800 ms; memory, threads and descriptors read 800 ms after a click",
