@@ -7,8 +7,13 @@
 //   reaction        a window with a status text, and a watcher that polls F5 and F4 as the
 //                   program's does: F5 types one unit at once and shows "Running", F4 "Paused"
 //   reaction sound  the same, and F5 plays the program's click sound before it types
-//   typing MS TEXT  no window: types TEXT one unit every 8 ms, Enter, waits MS and 10 ms, and
-//                   starts over until it is ended
+//   clicks          a window that plays the program's click sound on its own thread for each
+//                   WM_APP posted to it, as a press on the program's SpeedList does, and titles
+//                   itself "K US": K clicks so far, US the microseconds that the last open took
+//   typing [sound] MS TEXT
+//                   no window: types TEXT one unit every 8 ms, Enter, waits MS and 10 ms, and
+//                   starts over until it is ended; with sound, it first plays the program's click
+//                   sound, as the program does on F5, whose stream Wine keeps running after it
 #include <windows.h>
 
 #include <atomic>
@@ -17,7 +22,7 @@ namespace {
 
 std::atomic<bool> running{false};
 HWND status = nullptr;
-// Loaded only by the floor that plays the click sound, so that the others stay bare.
+// Loaded only by the floors that play the click sound, so that the others stay bare.
 using MciSendString = DWORD(WINAPI*)(LPCSTR, LPSTR, UINT, HWND);
 MciSendString sendMciString = nullptr;
 
@@ -62,13 +67,35 @@ DWORD WINAPI KeyPoller(void*)
     }
 }
 
-// The program's click sound: the same four MCI commands, every result ignored.
-void PlayClickSound()
+MciSendString LoadMciSendString()
+{
+    return reinterpret_cast<MciSendString>(
+        reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"winmm.dll"), "mciSendStringA")));
+}
+
+// The program's click sound: the same four MCI commands, every result ignored. Returns the
+// microseconds that the open took.
+LONGLONG PlayClickSound()
 {
     sendMciString("stop mp3", nullptr, 0, nullptr);
     sendMciString("close mp3", nullptr, 0, nullptr);
+    LARGE_INTEGER before, after, frequency;
+    QueryPerformanceCounter(&before);
     sendMciString("open \"button.mp3\" alias mp3", nullptr, 0, nullptr);
+    QueryPerformanceCounter(&after);
     sendMciString("play mp3", nullptr, 0, nullptr);
+    QueryPerformanceFrequency(&frequency);
+    return (after.QuadPart - before.QuadPart) * 1000000 / frequency.QuadPart;
+}
+
+// A click for each WM_APP, on the window's own thread as the program's SpeedList plays its own.
+void ClickOnRequest(HWND window)
+{
+    static int clicks = 0;
+    const LONGLONG microseconds = PlayClickSound();
+    wchar_t title[32];
+    wsprintfW(title, L"%d %d", ++clicks, static_cast<int>(microseconds));
+    SetWindowTextW(window, title);
 }
 
 // The program's watcher without the text, the speed or the controls to hide, and without the
@@ -117,6 +144,10 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         PostQuitMessage(0);
         return 0;
     }
+    if (message == WM_APP && sendMciString) {
+        ClickOnRequest(window);
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -149,8 +180,15 @@ bool StartsWith(const wchar_t* text, const wchar_t* word)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     const wchar_t* mode = AfterWord(GetCommandLineW());
-    if (StartsWith(mode, L"typing"))
-        return TypeForever(AfterWord(mode));
+    if (StartsWith(mode, L"typing")) {
+        const wchar_t* arguments = AfterWord(mode);
+        if (StartsWith(arguments, L"sound")) {
+            sendMciString = LoadMciSendString();
+            PlayClickSound();
+            arguments = AfterWord(arguments);
+        }
+        return TypeForever(arguments);
+    }
 
     WNDCLASSW floorClass = {};
     floorClass.lpfnWndProc = FloorProc;
@@ -166,11 +204,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         CreateThread(nullptr, 0, KeyPoller, nullptr, 0, nullptr);
     } else if (StartsWith(mode, L"reaction")) {
         if (StartsWith(AfterWord(mode), L"sound"))
-            sendMciString = reinterpret_cast<MciSendString>(
-                reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"winmm.dll"), "mciSendStringA")));
+            sendMciString = LoadMciSendString();
         status = CreateWindowExW(0, L"STATIC", L"Ready", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24, window, nullptr,
                                  instance, nullptr);
         CreateThread(nullptr, 0, ReactingWatcher, nullptr, 0, nullptr);
+    } else if (StartsWith(mode, L"clicks")) {
+        sendMciString = LoadMciSendString();
     }
 
     MSG message;

@@ -1,9 +1,11 @@
 // Measures the real program under Wine beside its floors, in one run on one display and prefix,
 // and writes one CSV row per figure; tools/bench runs it once per build and prints the table.
-//   tapwell-bench.exe --build NAME --csv FILE [--samples FILE] [--peer XDOTOOL|none]
-// The folder that TAPWELL_DIR names holds tapwell.exe, tapwell-floor.exe and button.mp3. The
-// samples file gets every sample behind the figures, for the picture. XDOTOOL is the Windows path
-// of the Unix xdotool, which types the same texts as a peer, and none says that it is absent.
+//   tapwell-bench.exe --build NAME --csv FILE [--samples FILE] [--peer XDOTOOL|none] [--only PARTS]
+// The folder that TAPWELL_DIR names holds tapwell.exe, tapwell-floor.exe, recorded-start.exe,
+// recorder.dll and button.mp3. The samples file gets every sample behind the figures, for the
+// picture. XDOTOOL is the Windows path of the Unix xdotool, which types the same texts as a peer,
+// and none says that it is absent. PARTS, separated by commas, limits the run to some of start,
+// reaction, pace, typing, clicks, idle and peer (the peer still needs --peer).
 #include <windows.h>
 
 #include <cstdio>
@@ -21,7 +23,13 @@ struct Options {
     std::wstring csv, samples;
     bool peer = false;  // only one build's run measures the peer, which does not depend on it
     std::wstring xdotool;
+    std::string only;   // ",start,pace," or empty for every part
 };
+
+bool Runs(const Options& options, const char* part)
+{
+    return options.only.empty() || options.only.find("," + std::string(part) + ",") != std::string::npos;
+}
 
 std::wstring Wide(const std::string& text)
 {
@@ -43,6 +51,8 @@ bool ReadOptions(int argc, char** argv, Options& options)
             options.samples = Wide(value);
         else if (name == "--peer")
             options.xdotool = value == "none" ? L"" : Wide(value);
+        else if (name == "--only")
+            options.only = "," + value + ",";
         else
             return false;
         options.peer = options.peer || name == "--peer";
@@ -63,7 +73,8 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!ReadOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: tapwell-bench --build NAME --csv FILE [--samples FILE] [--peer XDOTOOL|none]\n");
+        std::fprintf(stderr, "usage: tapwell-bench --build NAME --csv FILE [--samples FILE] [--peer XDOTOOL|none] "
+                     "[--only PARTS]\n");
         return 2;
     }
     if (!OpenFigures(options.csv, options.samples, options.build)) {
@@ -72,29 +83,48 @@ int main(int argc, char** argv)
     }
     CreateTarget();
 
-    Stage("runs of a fresh program");
-    const FreshRuns runs = MeasureFreshRuns();
-    StartRows(runs);
-    FirstPressRows(runs);
-    Stage("presses of F5 and F4");
-    const Reactions program = Press(Tapwell);
-    Stage("presses of F5 and F4 without button.mp3");
-    const Reactions withoutSound = Press(TapwellWithoutSound);
-    Program tapwell;
-    if (!Launch(L"tapwell.exe", L"", L"TapwellGUI", tapwell))
+    if (Runs(options, "start")) {
+        Stage("runs of a fresh program");
+        const FreshRuns runs = MeasureFreshRuns();
+        StartRows(runs);
+        FirstPressRows(runs);
+    }
+    Reactions program, withoutSound;
+    if (Runs(options, "reaction")) {
+        Stage("presses of F5 and F4");
+        program = Press(Tapwell);
+        Stage("presses of F5 and F4 without button.mp3");
+        withoutSound = Press(TapwellWithoutSound);
+    }
+    if (Runs(options, "pace") || Runs(options, "typing")) {
+        Program tapwell;
+        if (!Launch(L"tapwell.exe", L"", L"TapwellGUI", tapwell))
+            End(tapwell);
+        Pump(300);
+        if (Runs(options, "pace")) {
+            Stage("pace");
+            MeasurePace(tapwell);
+        }
+        if (Runs(options, "typing")) {
+            Stage("cost of typing");
+            MeasureTypingCost(tapwell);
+        }
         End(tapwell);
-    Pump(300);
-    Stage("pace");
-    MeasurePace(tapwell);
-    Stage("cost of typing");
-    MeasureTypingCost(tapwell);
-    End(tapwell);
-    Stage("presses of F5 and F4 for the floors");
-    const Reactions floor = Press(ReactionFloor);
-    LaterPressRows(program, withoutSound, floor, Press(SoundFloor));
-    Stage("idle");
-    MeasureIdle();
-    if (options.peer) {
+    }
+    if (Runs(options, "reaction")) {
+        Stage("presses of F5 and F4 for the floors");
+        const Reactions floor = Press(ReactionFloor);
+        LaterPressRows(program, withoutSound, floor, Press(SoundFloor));
+    }
+    if (Runs(options, "clicks")) {
+        Stage("cost per click");
+        MeasureCostPerClick();
+    }
+    if (Runs(options, "idle")) {
+        Stage("idle");
+        MeasureIdle();
+    }
+    if (options.peer && Runs(options, "peer")) {
         Stage("the peer");
         MeasurePeer(options.xdotool);
     }

@@ -4,9 +4,11 @@
 Usage: plot.py ROOT OUT.png
 
 Left, the pace: every Enter-to-Enter period of lines of 1, 10 and 100 units at Low, Medium and
-High, against the design's lines (interval + 10 ms + 8 ms a unit). Right, the reactions: F5 to the
-first unit typed, on the first press of a fresh program and on later presses, and F4 to "Paused",
-against the floors. Each build beside the other. The samples come from the files that
+High, against the design's lines (interval + 10 ms + 8 ms a unit). Right, the reactions with the
+session's sound device on: F5 to the first unit typed and F5 to the click's first sample in the
+sink, on the first press of a fresh program and on later presses, and F4 to "Paused", against the
+floors. Each build beside the other, both under Wine 8 (Wine 10's sessions have no sound device,
+so their reactions are another case and are left out). The samples come from the files that
 tapwell-bench wrote for each build (ROOT/build/bench-samples-win64.csv and -win32.csv), the floors
 from the table's CSV (ROOT/build/bench.csv).
 """
@@ -29,15 +31,20 @@ UNITS = [1, 10, 100]
 # What the right side shows: the samples of one row, and the floors that rows with those samples
 # are measured against.
 REACTIONS = [
-    ("F5 to first unit,\nfirst press of a fresh program", "F5 to first unit, first press",
+    ("F5 to first unit,\nfirst press", "F5 to first unit, first press",
      [("F5 to first unit, first press", "reaction"), ("F5 to first unit, first press (sound floor)", "sound")]),
+    ("F5 to click heard,\nfirst press", "F5 to click heard, first press",
+     [("F5 to click heard, first press", "heard")]),
     ("F5 to first unit,\nlater presses", "F5 to first unit, later presses",
      [("F5 to first unit, later presses", "reaction"), ("F5 to first unit, later presses (sound floor)", "sound")]),
+    ("F5 to click heard,\nlater presses", "F5 to click heard, later presses",
+     [("F5 to click heard, later presses", "heard")]),
     ("F4 to \"Paused\",\nlater presses", "F4 to Paused, later presses", [("F4 to Paused, later presses", "reaction")]),
 ]
 FLOORS = {
     "reaction": ("reaction floor: a bare window that polls F5 and F4 as the program does", "black", "-"),
     "sound": ("sound floor: the same, playing the click sound before it types", "tab:purple", "--"),
+    "heard": ("sound floor's click: its first sample in the sink", "tab:green", ":"),
 }
 
 
@@ -130,13 +137,13 @@ def draw_reactions(axes, samples, floors):
                           linestyle=style, linewidth=1.5, zorder=4, label=None if kind in drawn else label)
                 drawn.add(kind)
     axes.set_xticks(range(len(REACTIONS)))
-    axes.set_xticklabels([words for words, _, _ in REACTIONS], fontsize=9)
+    axes.set_xticklabels([words for words, _, _ in REACTIONS], fontsize=8)
     axes.set_xlim(-0.5, len(REACTIONS) - 0.5)
     milliseconds_axis(axes, [5, 10, 20, 50, 100, 200, 500, 1000, 2000])
     axes.set_ylim(5, 3000)
     axes.set_ylabel("ms after the key went down (log scale)")
-    axes.set_title("Reaction: every press, against the floors\n(a bar is the median; a line the floor's median)",
-                   fontsize=11)
+    axes.set_title("Reaction, the sound device on: every press, against the floors\n"
+                   "(a bar is the median; a line the floor's median)", fontsize=11)
 
 
 def main():
@@ -145,7 +152,7 @@ def main():
         return 2
     root, out = sys.argv[1], sys.argv[2]
     samples = read_samples(root)
-    figure, (pace, reactions) = plt.subplots(1, 2, figsize=(13, 5.6))
+    figure, (pace, reactions) = plt.subplots(1, 2, figsize=(14, 5.6), gridspec_kw={"width_ratios": [1, 1.35]})
     draw_pace(pace, samples)
     draw_reactions(reactions, samples, read_floors(root))
     for build, words, colour in BUILDS:

@@ -12,7 +12,7 @@
 namespace {
 
 struct Run {
-    double start = -1, unit = -1, running = -1, exit = -1;
+    double start = -1, unit = -1, running = -1, exit = -1, heard = -1;
 };
 
 // YES in the program's exit popup, or a floor's window closed: the popup gone (or WM_CLOSE
@@ -33,8 +33,8 @@ double EndAsAUser(Subject subject, const Program& program)
 }
 
 // A run starts a program, presses F5 once while the click sound's device is cold, pauses, and
-// ends the program as a user would.
-Run RunOnce(Subject subject)
+// ends the program as a user would. With a recording of the sink, a subject that clicks is heard.
+Run RunOnce(Subject subject, SoundRecording* recording)
 {
     Run run;
     Program program;
@@ -51,9 +51,11 @@ Run RunOnce(Subject subject)
     Pump(Jitter());
     const HWND status = StatusOf(program, IsTapwell(subject));
     double toLast, toPaused;
-    PressStart(status, run.unit, run.running);
+    const double pressed = PressStart(status, run.unit, run.running);
     Pump(300);
     PressPause(status, toLast, toPaused);
+    if (recording && Clicks(subject))
+        run.heard = HeardAfter(*recording, pressed);
     run.exit = EndAsAUser(subject, program);
     End(program);
     return run;
@@ -68,24 +70,32 @@ void Keep(std::vector<double>& samples, double value)
 }  // namespace
 
 // The runs of the program, with its click sound and without, and of the floors alternate, so that
-// a change in the machine's load falls on all four.
+// a change in the machine's load falls on all four; the sink is recorded throughout, for the same
+// reason.
 FreshRuns MeasureFreshRuns()
 {
     FreshRuns runs;
+    SoundRecording recording;
+    SoundRecording* listening = StartRecording(recording) ? &recording : nullptr;
     for (int i = 0; i < 5; ++i) {
-        const Run program = RunOnce(Tapwell);
+        const Run program = RunOnce(Tapwell, listening);
         Keep(runs.start, program.start);
         Keep(runs.unit, program.unit);
         Keep(runs.running, program.running);
         Keep(runs.exit, program.exit);
-        const Run floor = RunOnce(ReactionFloor);
+        Keep(runs.heard, program.heard);
+        const Run floor = RunOnce(ReactionFloor, listening);
         Keep(runs.floorStart, floor.start);
         Keep(runs.floorUnit, floor.unit);
         Keep(runs.floorRunning, floor.running);
         Keep(runs.floorExit, floor.exit);
-        Keep(runs.soundFloorUnit, RunOnce(SoundFloor).unit);
-        Keep(runs.withoutSoundUnit, RunOnce(TapwellWithoutSound).unit);
+        const Run soundFloor = RunOnce(SoundFloor, listening);
+        Keep(runs.soundFloorUnit, soundFloor.unit);
+        Keep(runs.soundFloorHeard, soundFloor.heard);
+        Keep(runs.withoutSoundUnit, RunOnce(TapwellWithoutSound, listening).unit);
     }
+    if (listening)
+        StopRecording(recording);
     return runs;
 }
 

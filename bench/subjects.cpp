@@ -54,6 +54,11 @@ bool IsTapwell(Subject subject)
     return subject == Tapwell || subject == TapwellWithoutSound;
 }
 
+bool Clicks(Subject subject)
+{
+    return subject == Tapwell || subject == SoundFloor;
+}
+
 bool LaunchSubject(Subject subject, Program& program)
 {
     if (IsTapwell(subject))
@@ -70,7 +75,7 @@ HWND StatusOf(const Program& program, bool tapwell)
     return GetWindow(program.run.main, GW_CHILD);
 }
 
-void PressStart(HWND status, double& toUnit, double& toRunning)
+double PressStart(HWND status, double& toUnit, double& toRunning)
 {
     const std::vector<Arrival>& arrivals = Arrivals();
     const size_t before = arrivals.size();
@@ -87,6 +92,7 @@ void PressStart(HWND status, double& toUnit, double& toRunning)
     ReleaseKey(VK_F5);
     toUnit = arrivals.size() > before ? arrivals[before].ms - start : -1;
     toRunning = runningAt < 0 ? -1 : runningAt - start;
+    return start;
 }
 
 void PressPause(HWND status, double& toLastUnit, double& toPaused)
@@ -103,4 +109,21 @@ void PressPause(HWND status, double& toLastUnit, double& toPaused)
             toLastUnit = std::max(0.0, arrivals[i].ms - start);
             break;
         }
+}
+
+double HeardAfter(SoundRecording& recording, double pressedMs)
+{
+    const double start = NowMs();
+    do {
+        for (const HeardClick& click : ClicksSoFar(recording))
+            if (click.driverMs > pressedMs)
+                return click.driverMs - pressedMs;
+        Pump(10, 10);  // each look reads the recording's file anew
+    } while (NowMs() - start < 10000);
+    return -1;
+}
+
+std::string NoSoundNote()
+{
+    return WhyNoSoundDevice().empty() ? "" : "no sound device, so the click's open fails";
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/programs.h"
+#include "driver/sound.h"
 
 struct Program {
     ProgramRun run;
@@ -26,15 +27,23 @@ bool Ended(const Program& program);
 // types.
 enum Subject { Tapwell, TapwellWithoutSound, ReactionFloor, SoundFloor };
 bool IsTapwell(Subject subject);
+bool Clicks(Subject subject);  // plays the click sound on F5
 bool LaunchSubject(Subject subject, Program& program);
 
 // The window whose text reads Ready, Running or Paused: the program's StatusValue, the floor's
 // one STATIC.
 HWND StatusOf(const Program& program, bool tapwell);
 
-// Presses F5 and keeps it down until both the first unit and "Running" are seen. Negative
-// times mean unseen.
-void PressStart(HWND status, double& toUnit, double& toRunning);
+// Presses F5 and keeps it down until both the first unit and "Running" are seen, and returns the
+// moment it went down, on NowMs. Negative times mean unseen.
+double PressStart(HWND status, double& toUnit, double& toRunning);
 // Presses F4 until "Paused" is seen, then waits until typing has stopped. The last unit may
 // have come before the press: typing then stopped at once.
 void PressPause(HWND status, double& toLastUnit, double& toPaused);
+
+// From F5, pressed at pressedMs, to the first sample in the sink of the first click that began
+// after it (NowMs and SoundClockMs are the same clock); negative if none is heard within 10 s.
+double HeardAfter(SoundRecording& recording, double pressedMs);
+// Said beside the figures that the click changes, when the session has no sound device; empty
+// when it has one.
+std::string NoSoundNote();

@@ -1,26 +1,28 @@
 #!/usr/bin/env python3
 """Prints the benchmark's one table and writes it as CSV, and as Markdown if asked.
 
-Usage: table.py ROOT OUT.csv [--win32 NOTE] [--markdown OUT.md]
+Usage: table.py ROOT OUT.csv [--win32 NOTE] [--wine10 NOTE] [--markdown OUT.md]
 
-Reads the figures that tapwell-bench wrote for each build (ROOT/build/bench-win64.csv and, when
-it exists, ROOT/build/bench-win32.csv), adds the sizes of the 32-bit deliverables and what the
-machine is, prints the table with each build's figures beside the other's, and writes every row
-to OUT.csv. NOTE says what ran the 32-bit build, or why it did not run. OUT.md gets the headline
-ratios, the whole table in the README's columns and the machine: docs/benchmark.md and the README
-show one run's.
+Reads the figures that tapwell-bench wrote for each run (ROOT/build/bench-win64.csv and, when
+they exist, ROOT/build/bench-win32.csv and ROOT/build/bench-wine10.csv, the 64-bit build under
+Wine 10), adds the sizes of the 32-bit deliverables and what the machine is, prints the table with
+each run's figures beside the others', and writes every row to OUT.csv. Each NOTE says what ran
+that run, or why it did not run. OUT.md gets the headline ratios, the whole table in the README's
+columns and the machine: docs/benchmark.md and the README show one run's.
 """
 
 import csv
-import datetime
 import os
-import platform
-import subprocess
 import sys
 
+from machine import machine_rows
 from sizes import size_rows
 
-BUILDS = ["win64", "win32"]
+BUILDS = ["win64", "win32", "wine10"]
+# Each run's heading, and the name of its ratio to the 64-bit build under Wine 8.
+HEADINGS = {"win64": "64-bit build, wine64", "win32": "32-bit deliverable, qemu-i386",
+            "wine10": "64-bit build, Wine 10"}
+AGAINST_64 = {"win32": "32/64", "wine10": "10/8"}
 FIELDS = ["section", "row", "build", "unit", "median", "p95", "samples", "floor", "floor_is", "ratio",
           "note"]
 
@@ -28,13 +30,18 @@ FIELDS = ["section", "row", "build", "unit", "median", "p95", "samples", "floor"
 SECTIONS = {
     "Start": "5 runs of a fresh program; the floor is the reaction floor, a bare window with a watcher",
     "Reaction": "the first press of each of the 5 runs, then 30 presses at High with 100 units, "
-                "wandering over the 50 ms polling period; the sound floor also plays the click sound",
+                "wandering over the 50 ms polling period; the sound floor also plays the click sound; "
+                "a click is heard at its first sample in the session's sink, which is recorded throughout",
     "Sound file": "F5 to the first unit of the program started in a folder without button.mp3, beside "
-                  "the same with it: 5 runs and 30 later presses each, in the same run",
+                  "the reaction floor, and with it beside without: 5 runs and 30 later presses each, in the same run",
     "Pace": "10 cycles each; the floor is the design: interval + 10 ms + 8 ms a unit",
-    "Typing": "CPU over each of 8 s at High with 100 units, memory after them, beside the typing floor: the same text and waits, "
-              "with nothing else",
-    "Idle": "30 s in Ready, beside the floors, all started together",
+    "Typing": "CPU over each of 8 s at High with 100 units, memory after them, beside the typing floor: the same "
+              "click sound, then the same text and waits, with nothing else",
+    "Cost per click": "100 presses on SpeedList in one process, the recorder in it timing each open, and "
+                      "100 clicks of a bare program sending the same four MCI strings, by turns, each "
+                      "every 800 ms; memory, threads and descriptors read 800 ms after a click",
+    "Idle": "30 s in Ready, beside the floors, all started together; then 30 s in Paused after a start, "
+            "beside the clicks floor after a click of its own",
     "Peer": "xdotool types the same texts into the same target, 8 ms between keys, 10 lines each; "
             "a key is Enter to Enter over the keys sent",
     "Size": "the 32-bit deliverables; the parts of tapwell.exe against the whole file",
@@ -59,46 +66,6 @@ def read_runs(root):
     return rows
 
 
-# ---------------------------------------------------------------- the machine
-
-def command_output(command):
-    try:
-        return subprocess.run(command, capture_output=True, text=True, timeout=30).stdout.strip()
-    except OSError:
-        return ""
-
-
-def cores():
-    """The cores the bench ran on: all of the machine's, or those that taskset left it."""
-    usable, total = len(os.sched_getaffinity(0)), os.cpu_count()
-    return "%d" % total if usable == total else "%d of %d" % (usable, total)
-
-
-def machine_rows(win32_note):
-    model = ""
-    with open("/proc/cpuinfo") as handle:
-        for line in handle:
-            if line.startswith("model name"):
-                model = line.split(":", 1)[1].strip()
-                break
-    memory = ""
-    with open("/proc/meminfo") as handle:
-        for line in handle:
-            if line.startswith("MemTotal"):
-                memory = "%.1f GiB" % (int(line.split()[1]) / 1024 / 1024)
-    facts = [
-        ("cores", "%s (%s), %s of memory" % (cores(), model, memory)),
-        ("load average at the end", "%.2f %.2f %.2f (1, 5, 15 min)" % os.getloadavg()),
-        ("system", "%s, kernel %s" % (command_output(["sh", "-c", ". /etc/os-release; echo $PRETTY_NAME"]),
-                                      platform.release())),
-        ("Wine", "%s, package %s" % (command_output(["/usr/lib/wine/wine64", "--version"]),
-                                     command_output(["dpkg-query", "-W", "-f=${Version}", "wine64"]))),
-        ("32-bit Wine", win32_note),
-        ("date", datetime.datetime.now().strftime("%Y-%m-%d %H:%M")),
-    ]
-    return [{"section": "Machine", "row": label, "build": "", "note": value} for label, value in facts]
-
-
 # ---------------------------------------------------------------- printing
 
 def by_figure(rows):
@@ -110,6 +77,8 @@ def by_figure(rows):
 
 
 def digits_of(section, unit):
+    if unit == "count":
+        return 0
     return 3 if unit in ("s/min", "ms") and section in ("Idle", "Typing") else 1
 
 
@@ -117,11 +86,12 @@ def ratio_digits(section):
     return 3 if section == "Size" else 2
 
 
-def ratio_32_64(by_build):
-    if "win64" in by_build and "win32" in by_build:
-        m64, m32 = number(by_build["win64"]["median"]), number(by_build["win32"]["median"])
-        if m64 and m32 is not None:
-            return "%.2f" % (m32 / m64)
+def ratio_to_64(by_build, build):
+    """A run's median over the 64-bit build's under Wine 8."""
+    if "win64" in by_build and build in by_build:
+        m64, other = number(by_build["win64"]["median"]), number(by_build[build]["median"])
+        if m64 and other is not None:
+            return "%.2f" % (other / m64)
     return None
 
 
@@ -137,11 +107,14 @@ def cell(value, width, digits=1):
     return ("%.*f" % (digits, value) if value is not None else "-").rjust(width)
 
 
-def print_table(rows, win32_ran, win32_note):
+def print_table(rows, missing):
+    """missing: for each run that did not run, why."""
     group = "  median     p95   floor  ratio"
-    print("%-50s %-5s %-31s  %-31s" % ("", "", "64-bit build, wine64".center(31),
-                                       "32-bit deliverable, qemu-i386".center(31)))
-    print("%-50s %-5s %s  %s  %6s  %s" % ("", "unit", group, group, "32/64", "floor is"))
+    heads = ["%-31s" % HEADINGS[build].center(31) + ("        " if build in AGAINST_64 else "")
+             for build in BUILDS]
+    print("%-50s %-5s %s" % ("", "", "  ".join(heads)))
+    print("%-50s %-5s %s  %s" % ("", "unit", "  ".join(
+        group + ("  %6s" % AGAINST_64[build] if build in AGAINST_64 else "") for build in BUILDS), "floor is"))
     section = None
     for key, by_build in by_figure(rows).items():
         if key[0] != section:
@@ -156,17 +129,20 @@ def print_table(rows, win32_ran, win32_note):
         for build in BUILDS:
             row = by_build.get(build)
             if row is None:
-                cells.append("%31s" % ("-" if build == "win64" or win32_ran else "not run"))
-                continue
-            cells.append("%s %s %s %s" % (cell(number(row["median"]), 8, digits), cell(number(row["p95"]), 7, digits),
-                                          cell(number(row["floor"]), 7, digits),
-                                          cell(number(row["ratio"]), 6, ratio_digits(section))))
-        print("  %-48s %-5s %s  %s  %6s  %s" % (key[1], any_row.get("unit", ""), cells[0], cells[1],
-                                               ratio_32_64(by_build) or "-", any_row.get("floor_is", "")))
+                cells.append("%31s" % ("not run" if build in missing else "-"))
+            else:
+                cells.append("%s %s %s %s" % (cell(number(row["median"]), 8, digits),
+                                              cell(number(row["p95"]), 7, digits),
+                                              cell(number(row["floor"]), 7, digits),
+                                              cell(number(row["ratio"]), 6, ratio_digits(section))))
+            if build in AGAINST_64:
+                cells[-1] += "  %6s" % (ratio_to_64(by_build, build) or "-")
+        print("  %-48s %-5s %s  %s" % (key[1], any_row.get("unit", ""), "  ".join(cells),
+                                      any_row.get("floor_is", "")))
         for note in notes_of(by_build):
             print("  %-48s   (%s)" % ("", note))
-    if not win32_ran:
-        print("\n32-bit deliverable: %s" % win32_note)
+    for build, why in missing.items():
+        print("\n%s: %s" % (HEADINGS[build], why))
 
 
 # ---------------------------------------------------------------- Markdown
@@ -176,10 +152,14 @@ HEADLINES = [
     ("Start", "process created to window shown", "process created to window shown"),
     ("Reaction", "F5 to first unit, later presses", "F5 to the first unit typed"),
     ("Reaction", "F5 to first unit, later presses (sound floor)", "F5 to the first unit typed"),
+    ("Reaction", "F5 to click heard, later presses", "F5 to the click's first sample in the sink"),
     ("Reaction", "F4 to Paused, later presses", "F4 to \"Paused\" shown"),
     ("Pace", "Enter to Enter, 100 units, High", "Enter to Enter, lines of 100 units at High"),
     ("Typing", "CPU per typed unit at High, 100 units", "CPU for each unit typed"),
+    ("Cost per click", "private bytes per click, clicks 11-100", "memory each click leaves"),
+    ("Cost per click", "MCI open, clicks 91-100", "the click's open, after 90 clicks"),
     ("Idle", "CPU in Ready, vs polling loops", "CPU in Ready"),
+    ("Idle", "CPU in Paused after a start", "CPU in Paused, after a start and its click"),
     ("Size", "tapwell.exe, whole file", "tapwell.exe, the whole file"),
 ]
 
@@ -192,34 +172,39 @@ def markdown_row(cells):
     return "| " + " | ".join(cells) + " |"
 
 
+def ratio_and_median(row, section):
+    ratio = number(row["ratio"]) if row else None
+    return "" if ratio is None else "%s (%s %s)" % (
+        figure_text(ratio, ratio_digits(section)), figure_text(number(row["median"]), digits_of(section, row["unit"])),
+        row["unit"])
+
+
 def headline_table(figures):
-    lines = ["| | | measured against | 64-bit: ratio (median) | 32-bit: ratio (median) |", "|---|---|---|--:|--:|"]
+    lines = ["| | | measured against | 64-bit: ratio (median) | 32-bit: ratio (median) "
+             "| 64-bit, Wine 10: ratio (median) | Wine 10 / Wine 8 |", "|---|---|---|--:|--:|--:|--:|"]
     for section, label, words in HEADLINES:
         by_build = figures.get((section, label))
         if not by_build:
             continue
-        cells = []
-        for build in BUILDS:
-            row = by_build.get(build)
-            ratio = number(row["ratio"]) if row else None
-            cells.append("" if ratio is None else "%s (%s %s)" % (
-                figure_text(ratio, ratio_digits(section)),
-                figure_text(number(row["median"]), digits_of(section, row["unit"])), row["unit"]))
+        cells = [ratio_and_median(by_build.get(build), section) for build in BUILDS]
+        cells.append(ratio_to_64(by_build, "wine10") or "")
         lines.append(markdown_row(["**%s**" % section, words, next(iter(by_build.values()))["floor_is"]] + cells))
     return lines
 
 
-# The same columns as the printed table; a note follows its row's label in brackets.
+# The same columns as the printed table, less Wine 10's p95; a note follows its row's label in
+# brackets.
 def full_table(figures):
-    lines = ["| | unit | 64-bit median | p95 | floor | ratio | 32-bit median | p95 | floor | ratio | 32/64 | floor |",
-             "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"]
+    lines = ["| | unit | 64-bit median | p95 | floor | ratio | 32-bit median | p95 | floor | ratio | 32/64 "
+             "| Wine 10 median | floor | ratio | 10/8 | floor |",
+             "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"]
     section = None
     for (row_section, label), by_build in figures.items():
         if row_section == "Machine":
             continue
         if row_section != section:
             section = row_section
-            lines.append("| **%s** |%s" % (section, " |" * 11))
+            lines.append("| **%s** |%s" % (section, " |" * 15))
         any_row = next(iter(by_build.values()))
         digits = digits_of(section, any_row.get("unit"))
         notes = notes_of(by_build)
@@ -228,9 +213,12 @@ def full_table(figures):
         cells = [words, any_row.get("unit", "")]
         for build in BUILDS:
             row = by_build.get(build, {})
-            cells += [figure_text(number(row.get(field)), digits) for field in ("median", "p95", "floor")]
+            fields = ("median", "floor") if build == "wine10" else ("median", "p95", "floor")
+            cells += [figure_text(number(row.get(field)), digits) for field in fields]
             cells.append(figure_text(number(row.get("ratio")), ratio_digits(section)))
-        cells += [ratio_32_64(by_build) or "", any_row.get("floor_is", "")]
+            if build in AGAINST_64:
+                cells.append(ratio_to_64(by_build, build) or "")
+        cells.append(any_row.get("floor_is", ""))
         lines.append(markdown_row(cells))
     return lines
 
@@ -252,13 +240,13 @@ def main():
         return 2
     root, out = sys.argv[1], sys.argv[2]
     options = dict(zip(sys.argv[3::2], sys.argv[4::2]))
-    win32_note = options.get("--win32", "not set up")
+    notes = {"win32": options.get("--win32", "not set up"), "wine10": options.get("--wine10", "not set up")}
     rows = read_runs(root)
-    win32_ran = any(row["build"] == "win32" for row in rows)
-    rows += size_rows(root) + machine_rows(win32_note)
+    ran = set(row["build"] for row in rows)
+    rows += size_rows(root) + machine_rows(notes["win32"], notes["wine10"])
     sections = list(SECTIONS)
     rows.sort(key=lambda row: sections.index(row["section"]) if row["section"] in sections else len(sections))
-    print_table(rows, win32_ran, win32_note)
+    print_table(rows, {build: why for build, why in notes.items() if build not in ran})
     with open(out, "w", newline="", encoding="utf-8") as handle:
         writer = csv.DictWriter(handle, FIELDS, extrasaction="ignore")
         writer.writeheader()

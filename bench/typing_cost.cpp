@@ -1,5 +1,6 @@
 // What typing costs: CPU for each unit typed at High, and the private bytes after typing, beside
-// a floor that types the same text with the same waits and nothing else.
+// a floor that plays the same click sound and then types the same text with the same waits: the
+// stream that Wine keeps running after a click costs both alike.
 #include "clock.h"
 #include "driver/tapwell.h"
 #include "figures.h"
@@ -49,14 +50,14 @@ void MeasureTypingCost(const Program& tapwell)
     FocusTarget();
     Program typing;
     std::vector<double> floorPerUnit, floorMemory;
-    if (Launch(L"tapwell-floor.exe", L"typing 50 " + texts[2], nullptr, typing) && typing.unixPid &&
+    if (Launch(L"tapwell-floor.exe", L"typing sound 50 " + texts[2], nullptr, typing) && typing.unixPid &&
         MsUntil([] { return !Arrivals().empty(); }, 10000) >= 0)
         MeasureWhileTyping(typing, floorPerUnit, floorMemory);
     End(typing);
     Pump(300);
     const std::string floorWhy = floorPerUnit.empty() ? "the typing floor typed nothing" : "";
     Row("Typing", "CPU per typed unit at High, " + Units(texts[2]), "us", perUnit, MedianOr(floorPerUnit, -1),
-        "typing floor: same text and waits", why.empty() ? floorWhy : why);
+        "typing floor: same click, text and waits", why.empty() ? floorWhy : why);
     Row("Typing", "private bytes after typing", "MiB", memory, MedianOr(floorMemory, -1), "typing floor",
         why.empty() ? floorWhy : why);
 }
