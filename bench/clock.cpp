@@ -1,17 +1,5 @@
-// The benchmark's own clock and waits.
+// The benchmark's own waits.
 #include "clock.h"
-
-double NowMs()
-{
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 void Pump(double milliseconds, DWORD slice)
 {

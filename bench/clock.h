@@ -1,10 +1,10 @@
-// The benchmark's own clock and waits: the performance counter, and pumps that wake at the first
-// input, finer than the driver's PumpFor and PumpUntil, which poll every 10 ms or so.
+// The benchmark's own waits: pumps that wake at the first input, finer than the driver's PumpFor
+// and PumpUntil, which poll every 10 ms or so.
 #pragma once
 
-#include <windows.h>
+#include "driver/pump.h"
 
-double NowMs();
+#include <windows.h>
 
 // Handles this thread's messages for a while; the wait ends at the first input, so arrivals are
 // logged within a millisecond or so.

@@ -42,7 +42,7 @@ double PressStart(HWND status, double& toUnit, double& toRunning);
 void PressPause(HWND status, double& toLastUnit, double& toPaused);
 
 // From F5, pressed at pressedMs, to the first sample in the sink of the first click that began
-// after it (NowMs and SoundClockMs are the same clock); negative if none is heard within 10 s.
+// after it (on NowMs); negative if none is heard within 10 s.
 double HeardAfter(SoundRecording& recording, double pressedMs);
 // Said beside the figures that the click changes, when the session has no sound device; empty
 // when it has one.

@@ -90,7 +90,7 @@ TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         FocusRecording(target);
-        pressed.push_back(SoundClockMs());
+        pressed.push_back(NowMs());
         ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
         EXPECT_EQ(listener.HeardWhen(start).size(), static_cast<size_t>(start));
         HoldKey(VK_F5, 300);
@@ -121,7 +121,7 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
     const MainControls controls = MainControlsOf(run);
-    double pressed = SoundClockMs();
+    double pressed = NowMs();
     ClickAt(CentreOnScreen(controls.speed));
     std::vector<HeardClick> clicks = listener.HeardWhen(1);
     HoldKey(VK_ESCAPE, 50);
@@ -130,7 +130,7 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
     Report("a press on SpeedList", pressed, clicks[0]);
 
     ClickAt(CentreOnScreen(controls.input));
-    pressed = SoundClockMs();
+    pressed = NowMs();
     ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
     clicks = listener.HeardWhen(2);
     ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
@@ -156,10 +156,10 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
 
     HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    const double pressed = SoundClockMs();
+    const double pressed = NowMs();
     PressMouseAt(CentreOnScreen(PartsOf(popup).no));
     EXPECT_TRUE(PumpUntil([&] { return listener.Heard() >= 1; }, Generous));
-    const double released = SoundClockMs();
+    const double released = NowMs();
     ReleaseMouse();
     ASSERT_TRUE(ExitPopupGone(run));
     std::vector<HeardClick> clicks = listener.HeardWhen(2);
@@ -180,11 +180,11 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     ASSERT_TRUE(popup);
     PressMouseAt(CentreOnScreen(PartsOf(popup).yes));
     EXPECT_TRUE(PumpUntil([&] { return listener.Heard() >= 4; }, Generous));
-    const double yes = SoundClockMs();
+    const double yes = NowMs();
     ReleaseMouse();
     DWORD exitCode = STILL_ACTIVE;
     EXPECT_TRUE(WaitForExit(run, Generous, exitCode));
-    const double ended = SoundClockMs();
+    const double ended = NowMs();
     clicks = listener.HeardWhen(5);
     ASSERT_EQ(clicks.size(), 5u);
     ExpectWhole(clicks);

@@ -16,7 +16,7 @@ typedef std::vector<int16_t> Samples;
 struct HeardClick {
     double onsetMs = 0;       // the clip's first audible frame (or where it would be, had it been
                               // lost), from the recording's first frame
-    double driverMs = 0;      // that frame's arrival in the sink, on SoundClockMs, to a few ms
+    double driverMs = 0;      // that frame's arrival in the sink, on NowMs, to a few ms
     double correlation = 0;   // normalised, over the click and the burst together: 1 is the clip
     double gain = 0;          // the level of what arrived against the clip's: 1 is unchanged
     long missingFrames = 0;   // audible frames of the clip (beyond 2 LSB) that never arrived

@@ -6,6 +6,10 @@
 
 void PumpFor(DWORD milliseconds);
 
+// QueryPerformanceCounter in milliseconds, which Wine's processes share: finer than GetTickCount,
+// and the clock that heard clicks are timed on.
+double NowMs();
+
 // Polls the condition every 10 ms or so; false if it did not hold within the limit.
 template <typename Condition>
 bool PumpUntil(Condition condition, DWORD timeoutMs)

@@ -109,7 +109,7 @@ DWORD WINAPI WatchGrowth(void* parameter)
     long long seen = 0;
     while (!clock->stop) {
         const long long size = FileSize(clock->file);
-        const double now = SoundClockMs();
+        const double now = NowMs();
         if (size > seen) {
             seen = size;
             const double first = now - 1000.0 * static_cast<double>(size / 4) / SoundRate;
@@ -151,18 +151,6 @@ std::string WhyNoSoundDevice()
     return std::string();
 }
 
-double SoundClockMs()
-{
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 const Samples& ClickClip()
 {
     static const Samples clip = [] {
@@ -182,7 +170,7 @@ bool StartRecording(SoundRecording& recording)
     static LONG count = 0;
     const std::wstring folder = EnvironmentValue(L"TAPWELL_SOUND_RECORDINGS");
     // Wine reuses process ids from one prefix to the next: the clock tells runs apart.
-    const std::wstring name = L"\\recording-" + std::to_wstring(static_cast<long long>(SoundClockMs())) + L"-" +
+    const std::wstring name = L"\\recording-" + std::to_wstring(static_cast<long long>(NowMs())) + L"-" +
                               std::to_wstring(InterlockedIncrement(&count)) + L".raw";
     recording = SoundRecording();
     recording.file = folder + name;
@@ -204,9 +192,9 @@ bool StartRecording(SoundRecording& recording)
     recording.clock->file = recording.file;
     InitializeCriticalSection(&recording.clock->lock);
     recording.watcher = CreateThread(nullptr, 0, WatchGrowth, recording.clock, 0, nullptr);
-    const double start = SoundClockMs();
+    const double start = NowMs();
     while (FileSize(recording.file) <= 0) {
-        if (SoundClockMs() - start > 10000 || FileExists(recording.file + L".done")) {
+        if (NowMs() - start > 10000 || FileExists(recording.file + L".done")) {
             StopRecording(recording);
             return false;
         }
@@ -236,8 +224,8 @@ std::vector<HeardClick> StopRecording(SoundRecording& recording, bool keep)
         return recording.clicks;
     const std::string pid = Quoted(recording.unixFile + ".pid");
     if (StartShell("test -s " + pid + " && kill $(cat " + pid + ")")) {
-        const double start = SoundClockMs();
-        while (!FileExists(recording.file + L".done") && SoundClockMs() - start < 10000)
+        const double start = NowMs();
+        while (!FileExists(recording.file + L".done") && NowMs() - start < 10000)
             Sleep(10);
     }
     if (recording.watcher) {

@@ -18,14 +18,11 @@
 #include <vector>
 
 #include "click_matching.h"
+#include "pump.h"
 
 // Why this session has no sound device to listen to (wine-session.sh's TAPWELL_SOUND_MISSING, or
 // a setting it lacks), or empty when it has one.
 std::string WhyNoSoundDevice();
-
-// The driver's clock that HeardClick::driverMs is on: QueryPerformanceCounter in milliseconds,
-// which Wine's processes share.
-double SoundClockMs();
 
 // The click as the session decoded it (mpg123 -s of the programs' button.mp3); empty if it has none.
 const Samples& ClickClip();
