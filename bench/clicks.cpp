@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock.h"
@@ -111,6 +112,19 @@ std::vector<double> GrowthPerClick(const Snapshots& snapshots)
     return {(snapshots.memoryMiB[2] - snapshots.memoryMiB[1]) * 1024 / (clicks - 10)};
 }
 
+// Memory read at two moments counts the stacks of the threads alive at each: a thread of Wine's
+// sound that ends or starts in between moves the figure by much more than the clicks do.
+std::string ThreadsChanged(const Snapshots& program, const Snapshots& bare)
+{
+    std::string changed;
+    for (const auto& [who, seen] : {std::make_pair("the program", &program), std::make_pair("the bare program", &bare)})
+        if (seen->threads.size() == 3 && seen->threads[1] != seen->threads[2])
+            changed += std::string(changed.empty() ? "" : "; ") + who + " had " + std::to_string(seen->threads[1]) +
+                       " threads after 10 clicks and " + std::to_string(seen->threads[2]) +
+                       " after 100, their stacks counted";
+    return changed;
+}
+
 std::string Counts(const std::vector<int>& counts)
 {
     return counts.size() == 3 ? std::to_string(counts[0]) + ", " + std::to_string(counts[1]) + " and " +
@@ -186,7 +200,8 @@ void MeasureCostPerClick()
     const std::vector<double> first = Part(opens, 0, 10), last = Part(opens, clicks - 10, 10);
     const std::vector<double> bareFirst = Part(bareOpens, 0, 10), bareLast = Part(bareOpens, clicks - 10, 10);
     Row("Cost per click", "private bytes per click, clicks 11-100", "KiB", use(GrowthPerClick(programSeen)),
-        MedianOr(GrowthPerClick(bareSeen), -1), "bare program: the same strings, clicks 11-100", note);
+        MedianOr(GrowthPerClick(bareSeen), -1), "bare program: the same strings, clicks 11-100",
+        note.empty() ? ThreadsChanged(programSeen, bareSeen) : note);
     Row("Cost per click", "MCI open, clicks 1-10", "ms", use(first), MedianOr(bareFirst, -1),
         "bare program: clicks 1-10", note);
     Row("Cost per click", "MCI open, clicks 91-100", "ms", use(last), MedianOr(bareLast, -1),

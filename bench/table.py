@@ -62,7 +62,8 @@ def read_runs(root):
                 rows += list(csv.DictReader(handle))
     for row in rows:
         median, floor = number(row["median"]), number(row["floor"])
-        row["ratio"] = "%.3f" % (median / floor) if median is not None and floor else ""
+        # A growth below zero (memory given back) has no ratio worth reading to one above it.
+        row["ratio"] = "%.3f" % (median / floor) if median is not None and median >= 0 and floor else ""
     return rows
 
 
@@ -87,8 +88,12 @@ def ratio_digits(section):
 
 
 def ratio_to_64(by_build, build):
-    """A run's median over the 64-bit build's under Wine 8."""
+    """A run's median over the 64-bit build's under Wine 8; none where the run had no sound device
+    and Wine 8's had one, since a failed open and a played click are not the same work."""
     if "win64" in by_build and build in by_build:
+        if "no sound device" in by_build[build].get("note", "") and \
+                "no sound device" not in by_build["win64"].get("note", ""):
+            return None
         m64, other = number(by_build["win64"]["median"]), number(by_build[build]["median"])
         if m64 and other is not None:
             return "%.2f" % (other / m64)
@@ -173,10 +178,12 @@ def markdown_row(cells):
 
 
 def ratio_and_median(row, section):
-    ratio = number(row["ratio"]) if row else None
-    return "" if ratio is None else "%s (%s %s)" % (
-        figure_text(ratio, ratio_digits(section)), figure_text(number(row["median"]), digits_of(section, row["unit"])),
-        row["unit"])
+    median = number(row["median"]) if row else None
+    if median is None:
+        return ""
+    ratio = number(row["ratio"])
+    return "%s (%s %s)" % ("-" if ratio is None else figure_text(ratio, ratio_digits(section)),
+                           figure_text(median, digits_of(section, row["unit"])), row["unit"])
 
 
 def headline_table(figures):
