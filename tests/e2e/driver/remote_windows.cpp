@@ -75,8 +75,9 @@ RECT RectInParentClient(HWND child)
 
 RECT ScreenRectOf(HWND window)
 {
-    RECT rect;
-    GetClientRect(window, &rect);
+    RECT rect = {};
+    if (!GetClientRect(window, &rect))
+        return RECT{};
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
 }

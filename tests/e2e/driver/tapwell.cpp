@@ -44,7 +44,13 @@ HWND OpenExitPopup(const ProgramRun& run)
     PostMessageW(run.main, WM_CLOSE, 0, 0);
     HWND popup = nullptr;
     PumpUntil([&] { return (popup = FindExitPopup(run)) != nullptr; }, 10000);
-    PumpFor(300);  // its first paint
+    // The popup shows before its children are made, and a busy machine under emulation can keep
+    // them from the screen for seconds: wait for both buttons to be painted, so that a click
+    // aimed at one finds it.
+    PopupParts parts = {};
+    if (popup && PumpUntil([&] { return (parts = PartsOf(popup)).no != nullptr; }, 10000))
+        for (HWND button : {parts.yes, parts.no})
+            CaptureWhen(ScreenRectOf(button), [](const Capture& c) { return c.Count(ButtonBody) > c.Size() / 2; });
     return popup;
 }
 

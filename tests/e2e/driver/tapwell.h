@@ -38,7 +38,8 @@ bool PressUntilAnswered(const ProgramRun& run, WORD virtualKey);
 std::wstring ShownState(const ProgramRun& run);
 std::wstring State(const wchar_t* status, bool running, bool controlsShown);
 
-// The exit popup of a running program, or null; OpenExitPopup closes the main window and waits.
+// The exit popup of a running program, or null; OpenExitPopup closes the main window and waits
+// until the popup's buttons show on the screen.
 HWND FindExitPopup(const ProgramRun& run);
 int CountExitPopups(const ProgramRun& run);
 HWND OpenExitPopup(const ProgramRun& run);
