@@ -46,13 +46,7 @@ void Snapshot(int pid, Snapshots& snapshots)
 template <typename Condition>
 bool Within(double timeoutMs, Condition condition)
 {
-    const double start = NowMs();
-    while (!condition()) {
-        if (NowMs() - start > timeoutMs)
-            return false;
-        Pump(10, 10);
-    }
-    return true;
+    return MsUntil(condition, timeoutMs, 10) >= 0;
 }
 
 // A press on SpeedList as a user's: the program clicks, then drops the list down, which Escape
@@ -176,9 +170,7 @@ void MeasureCostPerClick()
             Pump(std::max(0.0, cycle + halfCycleMs - NowMs()));
             if (i == 0 || i == 10)
                 Snapshot(bare.unixPid, bareSeen);
-            const double open = ClickBare(bare.run.main, i + 1);
-            if (open >= 0)
-                bareOpens.push_back(open);
+            Keep(bareOpens, ClickBare(bare.run.main, i + 1));
             Pump(std::max(0.0, cycle + 2 * halfCycleMs - NowMs()));
         }
         Snapshot(program.unixPid, programSeen);

@@ -53,6 +53,12 @@ double MedianOr(const std::vector<double>& samples, double otherwise)
     return samples.empty() ? otherwise : Median(samples);
 }
 
+void Keep(std::vector<double>& samples, double value)
+{
+    if (value >= 0)
+        samples.push_back(value);
+}
+
 bool OpenFigures(const std::wstring& csvPath, const std::wstring& samplesPath, const std::string& buildName)
 {
     build = buildName;

@@ -8,6 +8,8 @@
 double Median(std::vector<double> samples);
 double Percentile(std::vector<double> samples, double fraction);
 double MedianOr(const std::vector<double>& samples, double otherwise);
+// Adds a sample unless it is negative: a time that was not seen.
+void Keep(std::vector<double>& samples, double value);
 
 // Opens the figures' CSV (and the samples' when samplesPath is not empty) for the rows of one
 // build; false if a file cannot be written.

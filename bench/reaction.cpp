@@ -24,15 +24,11 @@ Reactions PressRepeatedly(const Program& program, Subject subject, int presses, 
         const double heard = recording && Clicks(subject) ? HeardAfter(*recording, pressed) : -1;
         if (i == 0)
             continue;  // the first press of the run is measured apart
-        if (toUnit >= 0)
-            reactions.unit.push_back(toUnit);
-        if (toRunning >= 0)
-            reactions.running.push_back(toRunning);
+        Keep(reactions.unit, toUnit);
+        Keep(reactions.running, toRunning);
         reactions.lastUnit.push_back(toLast);
-        if (toPaused >= 0)
-            reactions.paused.push_back(toPaused);
-        if (heard >= 0)
-            reactions.heard.push_back(heard);
+        Keep(reactions.paused, toPaused);
+        Keep(reactions.heard, heard);
         if (heard >= 0 && toUnit >= 0)
             reactions.unitToHeard.push_back(heard - toUnit);
     }

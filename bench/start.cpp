@@ -26,7 +26,7 @@ double EndAsAUser(Subject subject, const Program& program)
     const HWND popup = OpenExitPopup(program.run);
     if (!popup)
         return -1;
-    ClickAt(CentreOnScreen(ChildrenInOrder(popup)[2]));
+    ClickAt(CentreOnScreen(PartsOf(popup).yes));
     if (MsUntil([&] { return FindExitPopup(program.run) == nullptr; }, 10000) < 0)
         return -1;
     return MsUntil([&] { return Ended(program); }, 10000);
@@ -59,12 +59,6 @@ Run RunOnce(Subject subject, SoundRecording* recording)
     run.exit = EndAsAUser(subject, program);
     End(program);
     return run;
-}
-
-void Keep(std::vector<double>& samples, double value)
-{
-    if (value >= 0)
-        samples.push_back(value);
 }
 
 }  // namespace

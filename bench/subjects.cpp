@@ -113,14 +113,19 @@ void PressPause(HWND status, double& toLastUnit, double& toPaused)
 
 double HeardAfter(SoundRecording& recording, double pressedMs)
 {
-    const double start = NowMs();
-    do {
-        for (const HeardClick& click : ClicksSoFar(recording))
-            if (click.driverMs > pressedMs)
-                return click.driverMs - pressedMs;
-        Pump(10, 10);  // each look reads the recording's file anew
-    } while (NowMs() - start < 10000);
-    return -1;
+    double heard = -1;
+    // Each look reads the recording's file anew, so it looks every 10 ms.
+    MsUntil(
+        [&] {
+            for (const HeardClick& click : ClicksSoFar(recording))
+                if (click.driverMs > pressedMs) {
+                    heard = click.driverMs - pressedMs;
+                    return true;
+                }
+            return false;
+        },
+        10000, 10);
+    return heard;
 }
 
 std::string NoSoundNote()

@@ -213,10 +213,6 @@ TEST(Listening, NothingIsHeardWithoutAPlayableSoundFile)
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The program's Linux process: its threads and open descriptors, which a leak of Wine handles
 // (files, events, sound streams) shows in. Polled until they come back, since Wine's sound
 // threads may still be ending.

@@ -23,21 +23,6 @@ bool Shows(HWND button, COLORREF body)
     return CaptureScreen(ScreenRectOf(button)).Count(body) > 1000;
 }
 
-// Closes MainWindow and waits until the popup has its four children and has painted NO.
-HWND AskToExit(const ProgramRun& run)
-{
-    PostMessageW(run.main, WM_CLOSE, 0, 0);
-    HWND popup = nullptr;
-    PumpUntil(
-        [&] {
-            popup = FindExitPopup(run);
-            const HWND no = popup ? PartsOf(popup).no : nullptr;
-            return no && Shows(no, ButtonBody);
-        },
-        Generous);
-    return popup;
-}
-
 // Real mouse input as the driver's, without its fixed pauses: what follows is polled for. The move
 // and the press go out back to back, so Wine's own report of the move may reach the button after
 // the press, as a shaking hand's would.
@@ -72,7 +57,7 @@ bool PostedMessagesHandled(const ProgramRun& run, int marker)
 // times.
 bool AskAndAnswerNo(const ProgramRun& run, bool running, bool controlsShown)
 {
-    const HWND popup = AskToExit(run);
+    const HWND popup = OpenExitPopup(run);
     EXPECT_TRUE(popup);
     if (!popup)
         return false;
@@ -175,7 +160,7 @@ TEST_F(SoakPopups, CloseStormsOpenOnePopup)
         EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
         EXPECT_FALSE(IsWindowEnabled(run.main));
     }
-    const HWND popup = AskToExit(run);
+    const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     EXPECT_EQ(CountExitPopups(run), 1);
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
@@ -204,10 +189,8 @@ std::unique_ptr<RunningProgram> AskingProgram(int attempt, const std::wstring& l
     popup = nullptr;
     if (!run->main)
         return run;
-    const MainControls controls = MainControlsOf(*run);
-    SetTextOf(controls.input, line);
-    SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
-    popup = AskToExit(*run);
+    SetTextAndSpeed(*run, line, High);
+    popup = OpenExitPopup(*run);
     return run;
 }
 

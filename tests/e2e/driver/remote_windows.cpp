@@ -75,7 +75,7 @@ RECT RectInParentClient(HWND child)
 
 RECT ScreenRectOf(HWND window)
 {
-    RECT rect = {};
+    RECT rect;
     if (!GetClientRect(window, &rect))
         return RECT{};
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);

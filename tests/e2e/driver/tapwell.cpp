@@ -39,18 +39,26 @@ int CountExitPopups(const ProgramRun& run)
     return static_cast<int>(ExitPopupsOf(run).size());
 }
 
+// A button as it shows when neither pressed nor covered: its body over most of it.
+static bool ButtonShown(HWND button)
+{
+    const Capture shown = CaptureScreen(ScreenRectOf(button));
+    return shown.Count(ButtonBody) > shown.Size() / 2;
+}
+
 HWND OpenExitPopup(const ProgramRun& run)
 {
     PostMessageW(run.main, WM_CLOSE, 0, 0);
     HWND popup = nullptr;
-    PumpUntil([&] { return (popup = FindExitPopup(run)) != nullptr; }, 10000);
     // The popup shows before its children are made, and a busy machine under emulation can keep
-    // them from the screen for seconds: wait for both buttons to be painted, so that a click
-    // aimed at one finds it.
-    PopupParts parts = {};
-    if (popup && PumpUntil([&] { return (parts = PartsOf(popup)).no != nullptr; }, 10000))
-        for (HWND button : {parts.yes, parts.no})
-            CaptureWhen(ScreenRectOf(button), [](const Capture& c) { return c.Count(ButtonBody) > c.Size() / 2; });
+    // them from the screen for seconds: a click aimed at a button must find it painted.
+    PumpUntil(
+        [&] {
+            popup = FindExitPopup(run);
+            const PopupParts parts = popup ? PartsOf(popup) : PopupParts{};
+            return parts.no && ButtonShown(parts.yes) && ButtonShown(parts.no);
+        },
+        10000);
     return popup;
 }
 
