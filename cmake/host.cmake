@@ -38,6 +38,11 @@ add_test(NAME host.engine_threads_under_tsan COMMAND engine_threads_test)
 set_tests_properties(host.engine_threads_under_tsan PROPERTIES
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
 
+# The end-to-end driver's click matcher, on made-up recordings: portable, so it is tested here.
+add_executable(click_matching_tests tests/e2e/driver/click_matching.cpp tests/e2e/driver/click_matching_test.cpp)
+target_link_libraries(click_matching_tests PRIVATE GTest::gtest_main)
+gtest_discover_tests(click_matching_tests TEST_PREFIX host.)
+
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
     add_test(NAME host.static_checker_selftest

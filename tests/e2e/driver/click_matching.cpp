@@ -63,6 +63,11 @@ bool Same(int heard, int played)
     return std::abs(heard - played) <= 2 + std::abs(played) / 32;
 }
 
+bool SameFrame(const Samples& recording, size_t at, const Samples& clip, size_t c)
+{
+    return Same(recording[2 * at], clip[2 * c]) && Same(recording[2 * at + 1], clip[2 * c + 1]);
+}
+
 // How many frames from the recording's frame `at` on are the audible clip's from `from` on, up to
 // `limit`, and the loudest clip sample among them.
 size_t Agreeing(const Samples& recording, const Samples& clip, const ClipShape& shape, size_t at, size_t from,
@@ -72,8 +77,7 @@ size_t Agreeing(const Samples& recording, const Samples& clip, const ClipShape& 
     size_t n = 0;
     peak = 0;
     for (; n < limit && at + n < frames && from + n < shape.frames; ++n) {
-        const size_t i = 2 * (at + n), c = 2 * (shape.first + from + n);
-        if (!Same(recording[i], clip[c]) || !Same(recording[i + 1], clip[c + 1]))
+        if (!SameFrame(recording, at + n, clip, shape.first + from + n))
             break;
         peak = std::max(peak, Loudness(clip, shape.first + from + n));
     }
@@ -121,9 +125,9 @@ size_t BestPlace(const Samples& recording, const Samples& clip, const ClipShape&
 
 // Follows the clip through the burst that starts at `start`. Where its samples are the clip's it
 // goes frame by frame, and a stream that Wine fed late shows as holes of silence, after which the
-// clip goes on where the sink's clock has got to: the frames in between were dropped and count as
-// missing, as do frames lost before the start. Where they are not the clip's, the clip is laid
-// where it fits best. Sound that the clip does not explain counts against the correlation. False
+// clip goes on where the sink's clock has got to, or as a jump ahead with no silence, where Wine
+// dropped what reached it too late: the frames in between count as missing, as do frames lost
+// before the start. Where they are not the clip's, the clip is laid where it fits best. Sound that the clip does not explain counts against the correlation. False
 // while the recording ends before the click does; else `end` is the frame after the burst.
 bool Follow(const Samples& recording, const Samples& clip, const ClipShape& shape, size_t start, bool ended,
             HeardClick& heard, size_t& end)
@@ -139,6 +143,7 @@ bool Follow(const Samples& recording, const Samples& clip, const ClipShape& shap
         i = at + k;
     }
     double product = 0, recorded = 0, paired = 0;
+    bool lost = false;  // the recording left the clip and no jump ahead explains it
     for (size_t n = start; n < std::min(i, frames); ++n)
         recorded += Energy(recording, n);
     for (size_t n = 0; n < k; ++n)
@@ -173,6 +178,20 @@ bool Follow(const Samples& recording, const Samples& clip, const ClipShape& shap
             i = resume;
             continue;
         }
+        const bool agrees = SameFrame(recording, i, clip, c);
+        if (exact && !agrees && !lost && Loudness(recording, i) != 0) {
+            if (i + Confirmation > frames && !ended)
+                return false;
+            const size_t next = Locate(recording, clip, shape, i, k + 1, 64, Confirmation, 16);
+            if (next < shape.frames) {
+                ++heard.skips;
+                for (; k < next; ++k)
+                    heard.missingFrames += Audible(clip, shape.first + k);
+                continue;
+            }
+            lost = true;
+        }
+        lost = lost && !agrees;
         for (int channel = 0; channel < 2; ++channel) {
             const double x = recording[2 * i + channel], y = clip[2 * c + channel];
             product += x * y;

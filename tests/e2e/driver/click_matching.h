@@ -22,17 +22,16 @@ struct HeardClick {
     long missingFrames = 0;   // audible frames of the clip (beyond 2 LSB) that never arrived
     int holes = 0;            // silences inside the click, where its stream ran late
     double holesMs = 0;       // their length together
+    int skips = 0;            // jumps ahead inside the click, with no silence: frames that reached
+                              // Wine too late, which it dropped
     double heardUntilMs = 0;  // how far into the clip its last frame that arrived lies
     bool endArrived = false;  // the clip's last audible frame arrived: Wine did not stop it early
     bool whole = false;       // every audible frame of the clip arrived, in order
 };
 
-// Interleaved 16-bit frames (left, right) as the sink plays them.
-typedef std::vector<int16_t> Samples;
-
 // The bursts of sound in `recording` from frame `from` on, in order, each matched against `clip`:
 // laid where it fits best near the burst's start, then followed frame by frame, through holes of
-// silence where its stream ran late. With `ended` false, a click that may still be playing is left
+// silence and jumps ahead where its stream ran late. With `ended` false, a click that may still be playing is left
 // out, not reported cut short; `next` is the frame where a later call goes on. driverMs is left 0.
 std::vector<HeardClick> FindClicks(const Samples& recording, const Samples& clip, bool ended, size_t from,
                                    size_t& next);
