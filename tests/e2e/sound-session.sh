@@ -15,31 +15,60 @@
 #                   ends the recorders that a run's driver left running
 #   sound_stop STATE
 #                   ends the server by its process id
-#   sound_plugins WINE
-#                   prints the plugin path for the loader WINE, or why there is none
+#   sound_plugins WINE LINKS
+#                   prints the plugin path for the loader WINE, or why there is none; LINKS is
+#                   the folder for links to the plugins that load
 
 sound_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 sound_sink=tapwell
 
 sound_windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
+# Links in LINKS to the plugins of FOLDER that load, as the dynamic loader LOADER (run by RUNNER,
+# if any) finds their libraries; prints LINKS. A plugin without its libraries (18 of Debian's i386
+# ones here) fails again in every process that starts GStreamer, with a warning each time.
+sound_loadable() {
+    local folder=$1 links=$2 loader=$3 plugin
+    local runner=("${@:4}")
+    rm -rf "$links"
+    mkdir -p "$links"
+    for plugin in "$folder"/*.so; do
+        "${runner[@]}" "$loader" --list "$plugin" >/dev/null 2>&1 && ln -s "$plugin" "$links/"
+    done
+    [ -e "$links/libgstmpg123.so" ] || {
+        echo "the MP3 decoder of $folder does not load"
+        return 1
+    }
+    echo "$links"
+}
+
 sound_plugins() {
-    local decoders i386_plugins system=/usr/lib/x86_64-linux-gnu/gstreamer-1.0
+    local links=$2 decoders i386_plugins i386_root plugin system=/usr/lib/x86_64-linux-gnu/gstreamer-1.0
+    local amd64_loader=/lib64/ld-linux-x86-64.so.2
     decoders=$("$sound_repo/tools/decoders" --path)
     [ -f "$decoders/libgstmpg123.so" ] || {
         echo "no GStreamer plugins for the 64-bit Wine in $decoders (tools/decoders prepares them)"
         return 1
     }
     # The system's folder holds GStreamer's core elements, which decodebin needs.
-    local path=$decoders:$system
+    local path
+    path=$(sound_loadable "$decoders" "$links/amd64" "$amd64_loader") || { echo "$path"; return 1; }
+    path=$path:$system
     if [ "$1" != /usr/lib/wine/wine64 ]; then
         # The private loader of tools/wine32: qemu's -L hides the root's own plugin folder from a
         # default search, so it is named as it lies on the disk.
-        i386_plugins=$(cd "$(dirname "$1")/../../../root" 2>/dev/null && pwd)/usr/lib/i386-linux-gnu/gstreamer-1.0
+        i386_root=$(cd "$(dirname "$1")/../../../root" 2>/dev/null && pwd)
+        i386_plugins=$i386_root/usr/lib/i386-linux-gnu/gstreamer-1.0
         [ -f "$i386_plugins/libgstmpg123.so" ] || {
             echo "no i386 GStreamer plugins beside the loader $1 (tools/wine32 prepares them)"
             return 1
         }
+        i386_plugins=$(sound_loadable "$i386_plugins" "$links/i386" "$i386_root/lib/ld-linux.so.2" \
+            "$i386_root/../qemu/qemu-i386" -L "$i386_root") || { echo "$i386_plugins"; return 1; }
+        # A 32-bit process tries each 64-bit plugin whose name no i386 one has taken, in vain.
+        for plugin in "$links/amd64"/*.so; do
+            [ -e "$i386_plugins/${plugin##*/}" ] || rm "$plugin"
+        done
         path=$i386_plugins:$path
     fi
     echo "$path"
@@ -77,7 +106,7 @@ sound_start() {
             return 1
         }
     done
-    plugins=$(sound_plugins "$wine") || {
+    plugins=$(sound_plugins "$wine" "$sound/loadable") || {
         echo "$plugins" >"$sound/missing"
         return 1
     }
