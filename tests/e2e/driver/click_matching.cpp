@@ -102,6 +102,15 @@ size_t Locate(const Samples& recording, const Samples& clip, const ClipShape& sh
     return best;
 }
 
+// The audible clip's frame where a stream goes on at the recording's frame `at`, searched from
+// `from` on: confirmed over a stretch with a sample of 16 or more in it, or, in the clip's faint
+// end, where no sample is that loud, with one that can be heard; the clip's length if none fits.
+size_t Resume(const Samples& recording, const Samples& clip, const ClipShape& shape, size_t at, size_t from)
+{
+    const size_t next = Locate(recording, clip, shape, at, from, 64, Confirmation, 16);
+    return next < shape.frames ? next : Locate(recording, clip, shape, at, from, 64, Confirmation, 3);
+}
+
 // Where the audible clip fits a burst that starts at `start` when its samples are not the clip's
 // (another level, another sound): the offset near it with the largest product.
 size_t BestPlace(const Samples& recording, const Samples& clip, const ClipShape& shape, size_t start)
@@ -168,7 +177,7 @@ bool Follow(const Samples& recording, const Samples& clip, const ClipShape& shap
             size_t next = k + (resume - i);
             if (next >= shape.frames ||
                 Agreeing(recording, clip, shape, resume, next, sure, peak) < std::min(sure, shape.frames - next))
-                next = Locate(recording, clip, shape, resume, k, 64, Confirmation, 16);
+                next = Resume(recording, clip, shape, resume, k);
             if (next == shape.frames)
                 break;
             ++heard.holes;
@@ -182,7 +191,7 @@ bool Follow(const Samples& recording, const Samples& clip, const ClipShape& shap
         if (exact && !agrees && !lost && Loudness(recording, i) != 0) {
             if (i + Confirmation > frames && !ended)
                 return false;
-            const size_t next = Locate(recording, clip, shape, i, k + 1, 64, Confirmation, 16);
+            const size_t next = Resume(recording, clip, shape, i, k + 1);
             if (next < shape.frames) {
                 ++heard.skips;
                 for (; k < next; ++k)

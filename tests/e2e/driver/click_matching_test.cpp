@@ -14,7 +14,8 @@ const size_t Lead = 174, Sound = 4435, Tail = 1000;
 const double Pi = 3.14159265358979323846;
 
 // A decaying chord with a little noise in it, between silences, like the decoded click: no stretch
-// of it repeats, so each place in it can be told from the others.
+// of it repeats, so each place in it can be told from the others, and its last 5 ms are faint
+// (below 16), yet can be heard.
 Samples MakeClip()
 {
     Samples clip(2 * (Lead + Sound + Tail), 0);
@@ -22,7 +23,7 @@ Samples MakeClip()
     for (size_t n = 0; n < Sound; ++n) {
         noise = noise * 1103515245u + 12345u;
         const double t = static_cast<double>(n) / SoundRate;
-        const double level = 9000 * std::exp(-t / 0.04);
+        const double level = 9000 * std::exp(-t / 0.015);
         const double left = std::cos(2 * Pi * 440 * t) + 0.5 * std::sin(2 * Pi * 1330 * t) +
                             0.2 * (static_cast<double>((noise >> 16) & 0x7fff) / 16384.0 - 1.0);
         const double right = std::sin(2 * Pi * 660 * t) + 0.3 * std::sin(2 * Pi * 2010 * t);
@@ -91,6 +92,11 @@ const Case Cases[] = {
      Recording().Silence(3000).Part(0, 1000).Part(1005, Sound).Silence(3000), false, true, 0, 1, 1, 5, 0.99, 1.0},
     {"TwoJumpsAhead", Recording().Silence(3000).Part(0, 800).Part(810, 2500).Part(2540, Sound).Silence(3000), false,
      true, 0, 2, 1, 50, 0.98, 1.0},
+    // The same where what is left of the clip is faint.
+    {"HoleIntoTheFaintEnd", Recording().Silence(3000).Part(0, 3970).Silence(661).Part(4200, Sound).Silence(3000),
+     false, true, 1, 0, 200, 230, 0.99, 1.0},
+    {"JumpIntoTheFaintEnd", Recording().Silence(3000).Part(0, 3970).Part(4200, Sound).Silence(3000), false, true, 0,
+     1, 200, 230, 0.99, 1.0},
     {"StoppedBeforeItsEnd", Recording().Silence(3000).Part(0, 2000).Silence(3000), false, false, 0, 0, 1000, Sound,
      0.5, 1.0},
     {"AtHalfItsLevel", Recording().Silence(3000).Part(0, Sound, 0.5).Silence(3000), true, true, 0, 0, 0, 0,
