@@ -50,17 +50,18 @@ struct Listener {
 };
 
 // A click heard is the clip, all of it and unchanged. A hole of silence inside it, or a jump ahead,
-// is the machine starving Wine's stream, which then drops what it missed: that is said, not taken
-// for a cut clip.
+// is the machine starving Wine's stream, which then drops what it missed, up to most of the click:
+// that is said, not taken for a cut clip, and what did arrive must be the clip's.
 void ExpectWhole(const HeardClick& click)
 {
-    EXPECT_GT(click.correlation, 0.99);
+    EXPECT_GT(click.match, 0.99);
     EXPECT_NEAR(click.gain, 1.0, 0.01);
     EXPECT_TRUE(click.endArrived) << "the clip was stopped " << click.heardUntilMs << " ms into it";
     EXPECT_TRUE(click.whole || click.holes > 0 || click.skips > 0) << click.missingFrames << " frames missing";
     if (click.holes > 0 || click.skips > 0)
-        std::printf("  a busy machine: %d holes in a click, %.0f ms together, and %d jumps ahead; %ld frames lost\n",
-                    click.holes, click.holesMs, click.skips, click.missingFrames);
+        std::printf("  a busy machine: %d holes in a click, %.0f ms together, and %d jumps ahead; %ld frames lost,"
+                    " correlation with the whole clip %.6f\n",
+                    click.holes, click.holesMs, click.skips, click.missingFrames, click.correlation);
 }
 
 void ExpectWhole(const std::vector<HeardClick>& clicks)

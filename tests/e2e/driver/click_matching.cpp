@@ -231,6 +231,7 @@ bool Follow(const Samples& recording, const Samples& clip, const ClipShape& shap
         return false;
     end = i - silence;
     heard.correlation = recorded > 0 ? product / std::sqrt(recorded * shape.energy) : 0;
+    heard.match = recorded > 0 && paired > 0 ? product / std::sqrt(recorded * paired) : 0;
     heard.gain = paired > 0 ? product / paired : 0;
     heard.whole = heard.missingFrames == 0;
     return true;

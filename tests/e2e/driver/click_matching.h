@@ -18,6 +18,8 @@ struct HeardClick {
                               // lost), from the recording's first frame
     double driverMs = 0;      // that frame's arrival in the sink, on NowMs, to a few ms
     double correlation = 0;   // normalised, over the click and the burst together: 1 is the clip
+    double match = 0;         // the same over the frames of the clip that arrived: 1 when all that
+                              // arrived is the clip's, however much a late stream lost
     double gain = 0;          // the level of what arrived against the clip's: 1 is unchanged
     long missingFrames = 0;   // audible frames of the clip (beyond 2 LSB) that never arrived
     int holes = 0;            // silences inside the click, where its stream ran late

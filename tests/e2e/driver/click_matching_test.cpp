@@ -78,28 +78,32 @@ struct Case {
     bool whole, endArrived;
     int holes, skips;
     long missingAtLeast, missingAtMost;
-    double correlationAbove, gain;
+    double correlationAbove, matchAbove, gain;
 };
 
 const Case Cases[] = {
-    {"Unchanged", Recording().Silence(3000).Click().Silence(3000), true, true, 0, 0, 0, 0, 0.999999, 1.0},
+    {"Unchanged", Recording().Silence(3000).Click().Silence(3000), true, true, 0, 0, 0, 0, 0.999999, 0.999999, 1.0},
     // The stream ran late: a hole of silence, then on from where the sink's clock got to.
     {"HoleOfSilence",
      Recording().Silence(3000).Part(0, 1000).Silence(200).Part(1200, Sound).Silence(3000), false, true, 1, 0, 150,
-     200, 0.9, 1.0},
+     200, 0.9, 0.999999, 1.0},
     // Wine dropped frames that reached it late, with no silence between.
     {"JumpAhead",
-     Recording().Silence(3000).Part(0, 1000).Part(1005, Sound).Silence(3000), false, true, 0, 1, 1, 5, 0.99, 1.0},
+     Recording().Silence(3000).Part(0, 1000).Part(1005, Sound).Silence(3000), false, true, 0, 1, 1, 5, 0.99, 0.999999,
+     1.0},
     {"TwoJumpsAhead", Recording().Silence(3000).Part(0, 800).Part(810, 2500).Part(2540, Sound).Silence(3000), false,
-     true, 0, 2, 1, 50, 0.98, 1.0},
+     true, 0, 2, 1, 50, 0.98, 0.999999, 1.0},
+    // So much dropped that little of the clip's sound arrived: all of what did is the clip's.
+    {"JumpOverTheLoudPart", Recording().Silence(3000).Part(0, 100).Part(2500, Sound).Silence(3000), false, true, 0, 1,
+     2300, 2400, 0.0, 0.999999, 1.0},
     // The same where what is left of the clip is faint.
     {"HoleIntoTheFaintEnd", Recording().Silence(3000).Part(0, 3970).Silence(661).Part(4200, Sound).Silence(3000),
-     false, true, 1, 0, 200, 230, 0.99, 1.0},
+     false, true, 1, 0, 200, 230, 0.99, 0.999999, 1.0},
     {"JumpIntoTheFaintEnd", Recording().Silence(3000).Part(0, 3970).Part(4200, Sound).Silence(3000), false, true, 0,
-     1, 200, 230, 0.99, 1.0},
+     1, 200, 230, 0.99, 0.999999, 1.0},
     {"StoppedBeforeItsEnd", Recording().Silence(3000).Part(0, 2000).Silence(3000), false, false, 0, 0, 1000, Sound,
-     0.5, 1.0},
-    {"AtHalfItsLevel", Recording().Silence(3000).Part(0, Sound, 0.5).Silence(3000), true, true, 0, 0, 0, 0,
+     0.5, 0.999999, 1.0},
+    {"AtHalfItsLevel", Recording().Silence(3000).Part(0, Sound, 0.5).Silence(3000), true, true, 0, 0, 0, 0, 0.999,
      0.999, 0.5},
 };
 
@@ -123,6 +127,7 @@ TEST_P(Matching, SaysWhatArrivedOfTheClip)
     EXPECT_GE(click.missingFrames, c.missingAtLeast);
     EXPECT_LE(click.missingFrames, c.missingAtMost);
     EXPECT_GT(click.correlation, c.correlationAbove);
+    EXPECT_GT(click.match, c.matchAbove);
     EXPECT_NEAR(click.gain, c.gain, 0.01);
     EXPECT_NEAR(click.onsetMs, 1000.0 * 3000 / SoundRate, 0.1);
 }
@@ -135,6 +140,7 @@ TEST(Matching, AnotherSoundIsNotTheClip)
     const std::vector<HeardClick> clicks = Find(Recording().Silence(3000).Noise(Sound).Silence(3000));
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_LT(clicks[0].correlation, 0.2);
+    EXPECT_LT(clicks[0].match, 0.2);
 }
 
 TEST(Matching, ClicksApartAreCountedApart)
