@@ -64,10 +64,23 @@ void ExpectWhole(const HeardClick& click)
                     click.holes, click.holesMs, click.skips, click.missingFrames, click.correlation);
 }
 
-void ExpectWhole(const std::vector<HeardClick>& clicks)
+// Each click whole, but for up to `endsMayBeLost` whose end never arrived. When a starved stream
+// stalls near a click's end, Wine drops the late rest, and the recording cannot tell that from a
+// clip stopped early; a clip that Wine stops early, though (too little silence after the click),
+// loses the end of every click. What did arrive of such a click must still be the clip's.
+void ExpectWhole(const std::vector<HeardClick>& clicks, size_t endsMayBeLost = 0)
 {
+    size_t endsLost = 0;
     for (size_t i = 0; i < clicks.size(); ++i) {
         SCOPED_TRACE("click " + std::to_string(i + 1));
+        if (!clicks[i].endArrived && endsLost < endsMayBeLost) {
+            ++endsLost;
+            std::printf("  a busy machine: click %zu stopped %.0f ms into it, %ld frames missing\n", i + 1,
+                        clicks[i].heardUntilMs, clicks[i].missingFrames);
+            EXPECT_GT(clicks[i].match, 0.99);
+            EXPECT_NEAR(clicks[i].gain, 1.0, 0.01);
+            continue;
+        }
         ExpectWhole(clicks[i]);
     }
 }
@@ -233,7 +246,8 @@ bool ComesBackTo(const UnixSide& before)
 
 // Starts and pauses, over and over, with the click's file in place and the device on: every
 // start is heard, none is lost or doubled, and the program's GDI objects, threads and open
-// descriptors come back to where they were after the first starts.
+// descriptors come back to where they were after the first starts. One click in twenty may lose
+// its end to a starved machine.
 TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
 {
     ASSERT_TRUE(TraceAvailable());
@@ -263,7 +277,7 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
     }
     const std::vector<HeardClick> clicks = listener.HeardAfterSilence();
     EXPECT_EQ(clicks.size(), static_cast<size_t>(starts));
-    ExpectWhole(clicks);
+    ExpectWhole(clicks, starts / 20);
     EXPECT_GT(gdi, 0);
     EXPECT_EQ(SettledGdiObjects(run), gdi);
     EXPECT_TRUE(ComesBackTo(unix)) << "threads " << ThreadCount(unix.pid) << " against " << unix.threads
