@@ -136,8 +136,9 @@ size_t BestPlace(const Samples& recording, const Samples& clip, const ClipShape&
 // goes frame by frame, and a stream that Wine fed late shows as holes of silence, after which the
 // clip goes on where the sink's clock has got to, or as a jump ahead with no silence, where Wine
 // dropped what reached it too late: the frames in between count as missing, as do frames lost
-// before the start. Where they are not the clip's, the clip is laid where it fits best. Sound that the clip does not explain counts against the correlation. False
-// while the recording ends before the click does; else `end` is the frame after the burst.
+// before the start. Where they are not the clip's, the clip is laid where it fits best. Sound that
+// the clip does not explain counts against the correlation and the match. False while the
+// recording ends before the click does; else `end` is the frame after the burst.
 bool Follow(const Samples& recording, const Samples& clip, const ClipShape& shape, size_t start, bool ended,
             HeardClick& heard, size_t& end)
 {
