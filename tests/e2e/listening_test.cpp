@@ -51,11 +51,19 @@ struct Listener {
 
 // A click heard is the clip, all of it and unchanged. A hole of silence inside it, or a jump ahead,
 // is the machine starving Wine's stream, which then drops what it missed, up to most of the click:
-// that is said, not taken for a cut clip, and what did arrive must be the clip's.
-void ExpectWhole(const HeardClick& click)
+// that is said, not taken for a cut clip, and what did arrive must be the clip's. When a starved
+// stream stalls near a click's end, Wine drops the late rest, and the recording cannot tell that
+// from a clip stopped early; a clip that Wine stops early, though (too little silence after the
+// click), loses the end of every click. So a long run may let a few ends go, when `endMayBeLost`.
+void ExpectWhole(const HeardClick& click, bool endMayBeLost = false)
 {
     EXPECT_GT(click.match, 0.99);
     EXPECT_NEAR(click.gain, 1.0, 0.01);
+    if (!click.endArrived && endMayBeLost) {
+        std::printf("  a busy machine: a click stopped %.0f ms into it, %ld frames missing\n", click.heardUntilMs,
+                    click.missingFrames);
+        return;
+    }
     EXPECT_TRUE(click.endArrived) << "the clip was stopped " << click.heardUntilMs << " ms into it";
     EXPECT_TRUE(click.whole || click.holes > 0 || click.skips > 0) << click.missingFrames << " frames missing";
     if (click.holes > 0 || click.skips > 0)
@@ -64,24 +72,15 @@ void ExpectWhole(const HeardClick& click)
                     click.holes, click.holesMs, click.skips, click.missingFrames, click.correlation);
 }
 
-// Each click whole, but for up to `endsMayBeLost` whose end never arrived. When a starved stream
-// stalls near a click's end, Wine drops the late rest, and the recording cannot tell that from a
-// clip stopped early; a clip that Wine stops early, though (too little silence after the click),
-// loses the end of every click. What did arrive of such a click must still be the clip's.
+// Each click whole, but for up to `endsMayBeLost` whose end never arrived.
 void ExpectWhole(const std::vector<HeardClick>& clicks, size_t endsMayBeLost = 0)
 {
     size_t endsLost = 0;
     for (size_t i = 0; i < clicks.size(); ++i) {
         SCOPED_TRACE("click " + std::to_string(i + 1));
-        if (!clicks[i].endArrived && endsLost < endsMayBeLost) {
-            ++endsLost;
-            std::printf("  a busy machine: click %zu stopped %.0f ms into it, %ld frames missing\n", i + 1,
-                        clicks[i].heardUntilMs, clicks[i].missingFrames);
-            EXPECT_GT(clicks[i].match, 0.99);
-            EXPECT_NEAR(clicks[i].gain, 1.0, 0.01);
-            continue;
-        }
-        ExpectWhole(clicks[i]);
+        const bool mayBeLost = endsLost < endsMayBeLost;
+        endsLost += mayBeLost && !clicks[i].endArrived;
+        ExpectWhole(clicks[i], mayBeLost);
     }
 }
 
