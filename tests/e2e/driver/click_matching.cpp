@@ -146,6 +146,8 @@ bool Follow(const Samples& recording, const Samples& clip, const ClipShape& shap
     const size_t sure = 16;
     size_t k = Locate(recording, clip, shape, start, 0, sure, 256, 0);
     const bool exact = k < shape.frames;
+    // A stream that reached Wine late loses its first frames as it loses later ones: a jump ahead.
+    heard.skips += exact && k > 0;
     size_t i = start;
     if (!exact) {
         const size_t at = BestPlace(recording, clip, shape, start);

@@ -24,8 +24,8 @@ struct HeardClick {
     long missingFrames = 0;   // audible frames of the clip (beyond 2 LSB) that never arrived
     int holes = 0;            // silences inside the click, where its stream ran late
     double holesMs = 0;       // their length together
-    int skips = 0;            // jumps ahead inside the click, with no silence: frames that reached
-                              // Wine too late, which it dropped
+    int skips = 0;            // jumps ahead in the click or at its start, with no silence:
+                              // frames that reached Wine too late, which it dropped
     double heardUntilMs = 0;  // how far into the clip its last frame that arrived lies
     bool endArrived = false;  // the clip's last audible frame arrived: Wine did not stop it early
     bool whole = false;       // every audible frame of the clip arrived, in order

@@ -93,6 +93,8 @@ const Case Cases[] = {
      1.0},
     {"TwoJumpsAhead", Recording().Silence(3000).Part(0, 800).Part(810, 2500).Part(2540, Sound).Silence(3000), false,
      true, 0, 2, 1, 50, 0.98, 0.999999, 1.0},
+    {"LateStart", Recording().Silence(3040).Part(40, Sound).Silence(3000), false, true, 0, 1, 1, 40, 0.9, 0.999999,
+     1.0},
     // So much dropped that little of the clip's sound arrived: all of what did is the clip's.
     {"JumpOverTheLoudPart", Recording().Silence(3000).Part(0, 100).Part(2500, Sound).Silence(3000), false, true, 0, 1,
      2300, 2400, 0.0, 0.999999, 1.0},
