@@ -5,6 +5,7 @@
 #include "labels.h"
 #include "layout.h"
 #include "run_state.h"
+#include "workers.h"
 
 static const wchar_t BannerText[] =
     L"========== Tapwell ==========\r\nF4 = Pause\r\nF5 = Start\r\n"
@@ -99,6 +100,15 @@ static void OnClose(HWND window)
         DestroyWindow(window);
 }
 
+// While Windows logs off or shuts down, other programs ask their own questions ("Save changes?"),
+// and a typed letter or Enter would answer them: sending pauses as F4 pauses it, and stays paused
+// if the user cancels. While the popup asks it is already paused, unless F5 has started it since.
+static void OnQueryEndSession()
+{
+    if (!IsAskingToExit() || RunState.running.load())
+        PauseSending();
+}
+
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -108,6 +118,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
+    case WM_QUERYENDSESSION:
+        OnQueryEndSession();
+        return TRUE;
     case WM_SETFOCUS:
         // The focus has left InputBox for MainWindow itself, as when a start hides InputBox.
         // InputBox is still null while MainWindow first takes the focus during its creation.

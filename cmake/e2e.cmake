@@ -77,6 +77,7 @@ add_e2e_suite(TipsPanel --trace gdi)
 add_e2e_suite(ExitPopup --trace mci)
 add_e2e_suite(RoundButton --trace mci)
 add_e2e_suite(PopupGdi --trace gdi)
+add_e2e_suite(Closing)
 add_e2e_suite(Recorder)
 # Wine 10 sessions have no sound device: its MCI hangs when it stops a clip that still plays.
 add_e2e_suite(Listening NOT_IN 10)

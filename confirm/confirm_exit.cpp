@@ -23,9 +23,11 @@ static HBRUSH PopupBrush;
 static ButtonState YesRecord;
 static ButtonState NoRecord;
 
+// A popup left on the screen by a stray WM_QUIT still counts: ExitPopup and PopupBrush name one
+// popup at a time.
 bool IsAskingToExit()
 {
-    return Asking;
+    return Asking || IsWindow(ExitPopup);
 }
 
 void SetRoundedRegion(HWND window, int width, int height, int cornerDiameter)
@@ -44,6 +46,10 @@ static HWND CreatePopupChild(const wchar_t* className, const wchar_t* text, DWOR
 
 static void CreateExitPopup()
 {
+    // A minimized window is parked off the screen or at its edge, and a popup centred on that
+    // could not be reached: the window comes back first, as it is when the user sees it.
+    if (IsIconic(MainWindow))
+        ShowWindow(MainWindow, SW_RESTORE);
     RECT frame;
     GetWindowRect(MainWindow, &frame);
     const PopupOrigin origin = ComputePopupOrigin(frame.left, frame.top, frame.right, frame.bottom);
@@ -122,13 +128,21 @@ static LRESULT HitTestPopup(HWND popup, LPARAM lParam)
     return child && child != popup ? HTCLIENT : HTCAPTION;
 }
 
+// The owner is enabled before its modal popup goes: destroyed while the owner is still
+// disabled, the active popup would hand the activation to another program's window.
+static void ClosePopup(HWND popup)
+{
+    EnableWindow(MainWindow, TRUE);
+    DestroyWindow(popup);
+}
+
 static void OnPopupCommand(HWND popup, int id)
 {
     PlayClickSound();
     if (id == YesId)
         Sleep(1000);  // let the click play out while the popup stays on screen
     PopupResult = id == YesId;
-    DestroyWindow(popup);
+    ClosePopup(popup);
 }
 
 LRESULT CALLBACK ExitPopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM lParam)
@@ -149,9 +163,14 @@ LRESULT CALLBACK ExitPopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM l
             return 0;
         }
         break;
+    case WM_CLOSE:  // Alt+F4, or another program's request: an answer of NO
+        ClosePopup(popup);
+        return 0;
     case WM_CTLCOLORSTATIC:
         SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
         SetTextColor(reinterpret_cast<HDC>(wParam), PopupTextColour);
+        return reinterpret_cast<LRESULT>(PopupBrush);
+    case WM_CTLCOLORBTN:  // the rounded buttons' corners, outside their bodies
         return reinterpret_cast<LRESULT>(PopupBrush);
     case WM_DESTROY:
         DeleteObject(PopupBrush);

@@ -30,12 +30,23 @@ void PaintButtonBody(HDC dc, const RECT& rect, bool pressed)
     DeleteObject(pen);
 }
 
+// The BUTTON paints its stock face over its whole rectangle whenever its state changes, corners
+// included: they get the parent's background back, from the brush the parent gives its buttons.
+static void PaintParentBackground(HWND button, HDC dc, const RECT& client)
+{
+    HBRUSH background = reinterpret_cast<HBRUSH>(
+        SendMessageW(GetParent(button), WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(button)));
+    if (background)
+        FillRect(dc, &client, background);
+}
+
 static void PaintButton(HWND button, const ButtonState* state)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(button, &paint);
     RECT client;
     GetClientRect(button, &client);
+    PaintParentBackground(button, dc, client);
     PaintButtonBody(dc, client, state->pressed);
 
     wchar_t caption[64];

@@ -41,7 +41,7 @@ static void StartSending()
     SetStatusText(RunningText);
 }
 
-static void PauseSending()
+void PauseSending()
 {
     RunState.running.store(false);
     ShowSendingControl(ControlInputBox, true);

@@ -7,6 +7,9 @@
 bool HotkeyWatcherPass();  // false once stopRequested is seen: the worker ends
 bool KeySenderPass();
 
+// What F4 does, without the watcher's wait: also called on the GUI thread when the session ends.
+void PauseSending();
+
 int32_t IntervalForSpeed(int32_t index);
 void ReadSpeed();
 void CaptureText();

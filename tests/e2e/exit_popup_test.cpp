@@ -13,17 +13,9 @@
 
 namespace {
 
-const COLORREF PopupBackground = RGB(240, 248, 255);
 const COLORREF PopupText = RGB(70, 60, 80);
 const COLORREF Caption = RGB(255, 255, 255);
 const int PortraitBitmap = 102;
-
-RECT WindowRect(HWND window)
-{
-    RECT rect;
-    GetWindowRect(window, &rect);
-    return rect;
-}
 
 void Drag(POINT from, int dx, int dy)
 {

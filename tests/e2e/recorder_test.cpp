@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "driver/input.h"
+#include "driver/limits.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
 #include "driver/recorded_calls.h"
@@ -197,7 +198,8 @@ TEST(Recorder, ThePopupsButtonsClickTwiceAndOnlyYesWaits)
     ClickAt(CentreOnScreen(PartsOf(popup).no));
     ASSERT_TRUE(ExitPopupGone(run));
     RecorderLog recorded = LogOf(log);
-    EXPECT_EQ(WordsOf(CallsOf(recorded, recorded.guiThread)), std::vector<std::string>({"click", "click"}));
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click", "sleep"}),
+              std::vector<std::string>({"click", "click"}));
 
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
@@ -206,9 +208,57 @@ TEST(Recorder, ThePopupsButtonsClickTwiceAndOnlyYesWaits)
     EXPECT_TRUE(WaitForExit(run, 10000, exitCode));
     EXPECT_EQ(exitCode, 0ul);
     recorded = LogOf(log);
-    EXPECT_EQ(WordsOf(CallsOf(recorded, recorded.guiThread)),
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click", "sleep"}),
               std::vector<std::string>({"click", "click", "click", "click", "sleep 1000"}));
     EXPECT_EQ(ForbiddenCalls(recorded), std::vector<std::string>());
+}
+
+// However the popup is answered (YES, NO, or Alt+F4, which reaches it as WM_CLOSE), the main
+// window is enabled before the popup is destroyed: destroyed while its owner is still disabled, the
+// active popup would hand the activation to another program's window, as Windows does and Wine
+// now and then. Then the main window is brought to the front, and YES destroys it.
+TEST(Recorder, TheOwnerIsEnabledBeforeThePopupGoes)
+{
+    const struct {
+        const char* name;
+        bool exits;
+        void (*answer)(HWND popup);
+    } answers[] = {
+        {"yes", true, [](HWND popup) { ClickAt(CentreOnScreen(PartsOf(popup).yes)); }},
+        {"no", false, [](HWND popup) { ClickAt(CentreOnScreen(PartsOf(popup).no)); }},
+        {"alt-f4", false,
+         [](HWND popup) {
+             ClickAt(PointOnScreen(popup, 400, 220));  // its background: the popup has the focus
+             PressKey(VK_MENU);
+             HoldKey(VK_F4, 60);
+             ReleaseKey(VK_MENU);
+         }},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        const std::wstring log = ArtifactPath(std::string("recorder-owner-") + answer.name + ".log");
+        RunningProgram run(VariantTapwell, L"", log);
+        ASSERT_TRUE(run.main);
+        const HWND popup = OpenExitPopup(run);
+        ASSERT_TRUE(popup);
+        answer.answer(popup);
+        EXPECT_TRUE(ExitPopupGone(run));
+        const std::string main = WindowWord(run.main);
+        DWORD exitCode = STILL_ACTIVE;
+        if (answer.exits) {
+            EXPECT_TRUE(WaitForExit(run, AnswerLimitMs, exitCode));
+        } else {
+            EXPECT_EQ(GuiCallsWithin(log, "foreground " + main, 1), 1u);
+        }
+        const RecorderLog recorded = LogOf(log);
+        std::vector<std::string> due = {"disable " + main, "enable " + main, "destroy " + WindowWord(popup),
+                                        "enable " + main, "foreground " + main};
+        if (answer.exits)
+            due.push_back("destroy " + main);
+        EXPECT_EQ(WordsStarting(CallsFrom(CallsOf(recorded, recorded.guiThread), "disable " + main),
+                                {"enable", "disable", "destroy", "foreground"}),
+                  due);
+    }
 }
 
 }  // namespace

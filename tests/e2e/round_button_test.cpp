@@ -4,6 +4,7 @@
 
 #include "driver/input.h"
 #include "driver/programs.h"
+#include "driver/recorded_calls.h"
 #include "driver/remote_windows.h"
 #include "driver/screen.h"
 #include "driver/tapwell.h"
@@ -11,8 +12,12 @@
 
 namespace {
 
+// The corners of the button outside its rounded body, where the BUTTON's stock face must not show.
+const int CornerSquare = 5;
+
 // The BUTTON keeps the mouse captured from the press, so a release away from the button still
-// reaches it and answers; leaving the button while held shows the normal body again.
+// reaches it and answers; leaving the button while held shows the normal body again. Held or
+// left, the corners show the popup's own colour around the body.
 TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 {
     ASSERT_TRUE(TraceAvailable());
@@ -23,8 +28,10 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     const HWND no = PartsOf(popup).no;
     const size_t before = MciCommandsSoFar().size();
     PressMouseAt(CentreOnScreen(no));
-    EXPECT_GT(CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return c.Count(PressedBody) > 1000; }).Count(PressedBody),
-              1000);
+    const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return c.Count(PressedBody) > 1000; });
+    EXPECT_GT(held.Count(PressedBody), 1000);
+    SaveArtifact(held, "round-button-held");
+    EXPECT_EQ(CornerDifferences(held, DrawnButtonBody(85, 38, PressedBody, Outline, PopupBackground), CornerSquare), 0);
     MoveMouseTo(PointOnScreen(popup, 480, 30));
     MoveMouseTo(PointOnScreen(popup, 490, 20));
     const Capture left = CaptureWhen(ScreenRectOf(no), [](const Capture& c) {
@@ -32,6 +39,7 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     });
     EXPECT_EQ(left.Count(PressedBody), 0);
     EXPECT_GT(left.Count(ButtonBody), 1000);
+    EXPECT_EQ(CornerDifferences(left, DrawnButtonBody(85, 38, ButtonBody, Outline, PopupBackground), CornerSquare), 0);
     ReleaseMouse();
     EXPECT_TRUE(ExitPopupGone(run));
     EXPECT_TRUE(StatusReads(run, L"Ready"));
@@ -71,34 +79,47 @@ bool ShowsBody(HWND button, COLORREF body)
 }
 
 // The pointer comes and goes over the button again and again, which changes nothing on it; then
-// it is held there and dragged off, back, and off again. Each coming back asks for a new leave
-// notice, so the first drag off still turns the held body back to normal, and coming back while
-// held leaves it normal: only a press makes it deep pink.
-TEST(RoundButton, EveryLeaveAfterComingBackRestoresTheBody)
+// it is held there, dragged off and brought back. Each coming back after a leave asks for
+// a new leave notice, as the program's own calls show, so the first drag off still turns the held
+// body back to normal, and coming back while held leaves it normal: only a press makes it deep
+// pink. Wine notices a leave only on a timer of its own, some hundreds of milliseconds on: the
+// pointer stays off until the program has heard of it (its repaint of the button), as a user's
+// does, or it would be back before the leave, and the request made on the first visit would
+// still be waiting at the drag.
+TEST(RoundButton, EveryComingBackAfterALeaveAsksForTheNextLeave)
 {
-    RunningProgram run(VariantTapwell);
+    const std::wstring log = ArtifactPath("recorder-hover.log");
+    RunningProgram run(VariantTapwell, L"", log);
     ASSERT_TRUE(run.main);
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     const HWND no = PartsOf(popup).no;
     const POINT on = CentreOnScreen(no);
     const POINT off = PointOnScreen(popup, 490, 20);
+    const std::string askedForALeave = "track leave " + WindowWord(no);
+    const std::string heardOfALeave = "invalidate " + WindowWord(no);
+    size_t comings = 0;
     for (int visit = 1; visit <= 3; ++visit) {
         SCOPED_TRACE("visit " + std::to_string(visit));
         MoveMouseTo(on);
+        ++comings;
+        EXPECT_EQ(GuiCallsWithin(log, askedForALeave, comings), comings);
         EXPECT_TRUE(ShowsBody(no, ButtonBody));
+        const size_t leaves = GuiCallCount(log, heardOfALeave);
         MoveMouseTo(off);
+        EXPECT_EQ(GuiCallsWithin(log, heardOfALeave, leaves + 1), leaves + 1);
         EXPECT_TRUE(ShowsBody(no, ButtonBody));
     }
     PressMouseAt(on);
+    ++comings;
+    EXPECT_EQ(GuiCallsWithin(log, askedForALeave, comings), comings);
     EXPECT_TRUE(ShowsBody(no, PressedBody));
-    for (int drag = 1; drag <= 2; ++drag) {
-        SCOPED_TRACE("drag " + std::to_string(drag));
-        MoveMouseTo(off);
-        EXPECT_TRUE(ShowsBody(no, ButtonBody));
-        MoveMouseTo(on);
-        EXPECT_TRUE(ShowsBody(no, ButtonBody));
-    }
+    MoveMouseTo(off);
+    EXPECT_TRUE(ShowsBody(no, ButtonBody));
+    MoveMouseTo(on);
+    ++comings;
+    EXPECT_EQ(GuiCallsWithin(log, askedForALeave, comings), comings);
+    EXPECT_TRUE(ShowsBody(no, ButtonBody));
     ReleaseMouse();
     EXPECT_TRUE(ExitPopupGone(run));
     EXPECT_TRUE(StatusReads(run, L"Ready"));

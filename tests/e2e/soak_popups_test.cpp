@@ -42,15 +42,6 @@ void PressMouseOn(HWND window)
     SendMouse(MOUSEEVENTF_LEFTDOWN);
 }
 
-// Waits until the program has handled every message posted to it before this call: a change of
-// selection posted behind them shows in SpeedList once they have all been dispatched.
-bool PostedMessagesHandled(const ProgramRun& run, int marker)
-{
-    const HWND speed = MainControlsOf(run).speed;
-    PostMessageW(speed, CB_SETCURSEL, marker, 0);
-    return PumpUntil([&] { return SendToProgram(speed, CB_GETCURSEL, 0, 0) == marker; }, Generous);
-}
-
 // One close answered NO with a real click, held until the pressed body is on the screen so that
 // its paint is counted with the rest; then the state that the popup saved must be back. False once
 // a check of the test has failed, so that a broken program ends the run instead of failing it 200

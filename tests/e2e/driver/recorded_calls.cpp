@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "limits.h"
+#include "pump.h"
+
 namespace {
 
 const char* const NeverImported[] = {"timeBeginPeriod", "timeEndPeriod",     "NtSetTimerResolution",
@@ -62,8 +65,35 @@ bool IsClickString(const LoggedCall& call, const char* command)
            NumberIn(call.fields[1]) == 0 && NumberIn(call.fields[2]) == 0 && NumberIn(call.fields[3]) == 0;
 }
 
+std::string WindowWordOf(const std::string& field)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(NumberIn(field)));
+    return text;
+}
+
+// The window calls, by what they do to which window.
+std::string WindowCallWord(const LoggedCall& call)
+{
+    const std::vector<std::string>& f = call.fields;
+    if (call.function == "EnableWindow" && f.size() == 3)
+        return (NumberIn(f[1]) ? "enable " : "disable ") + WindowWordOf(f[0]);
+    if (call.function == "DestroyWindow" && f.size() == 1)
+        return "destroy " + WindowWordOf(f[0]);
+    if (call.function == "SetForegroundWindow" && f.size() == 2)
+        return "foreground " + WindowWordOf(f[0]);
+    if (call.function == "TrackMouseEvent" && f.size() == 4 && NumberIn(f[0]) == TME_LEAVE)
+        return "track leave " + WindowWordOf(f[1]);
+    if (call.function == "InvalidateRect" && f.size() == 4 && NumberIn(f[1]) == 0 && NumberIn(f[2]) != 0)
+        return "invalidate " + WindowWordOf(f[0]);
+    return "";
+}
+
 std::string Word(const LoggedCall& call, int inputSize)
 {
+    const std::string windowCall = WindowCallWord(call);
+    if (!windowCall.empty())
+        return windowCall;
     if (call.function == "SendInput") {
         const std::string stroke = Keystroke(call, inputSize);
         return stroke.empty() ? InFull(call) : stroke;
@@ -125,6 +155,47 @@ std::vector<std::string> WordsOf(const std::vector<Call>& calls)
     for (const Call& call : calls)
         words.push_back(call.word);
     return words;
+}
+
+std::string WindowWord(HWND window)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
+    return text;
+}
+
+std::vector<Call> CallsFrom(const std::vector<Call>& calls, const std::string& word)
+{
+    const auto first = std::find_if(calls.begin(), calls.end(), [&](const Call& call) { return call.word == word; });
+    return std::vector<Call>(first, calls.end());
+}
+
+std::vector<std::string> WordsStarting(const std::vector<Call>& calls, const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> words;
+    for (const Call& call : calls)
+        for (const std::string& prefix : prefixes)
+            if (call.word.compare(0, prefix.size(), prefix) == 0) {
+                words.push_back(call.word);
+                break;
+            }
+    return words;
+}
+
+size_t GuiCallCount(const std::wstring& logPath, const std::string& word)
+{
+    RecorderLog log;
+    if (!ReadRecorderLog(logPath, log))
+        return 0;
+    const std::vector<std::string> words = WordsOf(CallsOf(log, log.guiThread));
+    return static_cast<size_t>(std::count(words.begin(), words.end(), word));
+}
+
+size_t GuiCallsWithin(const std::wstring& logPath, const std::string& word, size_t count)
+{
+    size_t seen = 0;
+    PumpUntil([&] { return (seen = GuiCallCount(logPath, word)) >= count; }, AnswerLimitMs);
+    return seen;
 }
 
 std::vector<int> KeysPolled(const RecorderLog& log)

@@ -21,6 +21,10 @@ DWORD SenderThread(const RecorderLog& log);
 //   "click"                the four strings of a click sound in their order, each sent by
 //                          mciSendStringA with no return buffer and no callback
 //   "mciSendStringA ..."   any other MCI call, in full
+//   "enable 0x10020", "disable 0x10020", "destroy 0x10020", "foreground 0x10020"
+//                          EnableWindow, DestroyWindow and SetForegroundWindow of that window
+//   "track leave 0x10020"  TrackMouseEvent asking for that window's leave notice, and nothing else
+//   "invalidate 0x10020"   InvalidateRect of that window's whole client area, to be erased
 //   anything else          its function and fields
 struct Call {
     int64_t ticks;  // the program's QueryPerformanceCounter on entry
@@ -28,6 +32,17 @@ struct Call {
 };
 std::vector<Call> CallsOf(const RecorderLog& log, DWORD thread);
 std::vector<std::string> WordsOf(const std::vector<Call>& calls);
+// A window as the words above name it.
+std::string WindowWord(HWND window);
+// The calls from the first of that word on, or none if it never comes.
+std::vector<Call> CallsFrom(const std::vector<Call>& calls, const std::string& word);
+// Only the words that begin with one of the prefixes, in order.
+std::vector<std::string> WordsStarting(const std::vector<Call>& calls, const std::vector<std::string>& prefixes);
+
+// The calls of that word from the GUI thread in the log so far; GuiCallsWithin waits until there
+// are count of them, and gives how many there were last.
+size_t GuiCallCount(const std::wstring& logPath, const std::string& word);
+size_t GuiCallsWithin(const std::wstring& logPath, const std::string& word, size_t count);
 
 std::vector<int> KeysPolled(const RecorderLog& log);  // each key once, ascending
 // Calls the design never makes: a change of the timer resolution, a hot key or a hook, and the

@@ -8,7 +8,8 @@
 //   import <dll> <function>       every entry of the main module's import table, in its order
 //   hook <dll> <function>         right after its import line: that entry now goes to the recorder
 //   ready
-// then one line a call, from every thread, each logged once it returns except Sleep (on entry):
+// then one line a call, from every thread, each logged once it returns except Sleep and
+// DestroyWindow (on entry):
 //   <ticks> <thread> <function> <fields...>
 // with <ticks> read from QueryPerformanceCounter on entry, and these fields:
 //   Sleep <ms>
@@ -25,6 +26,11 @@
 //   GetProcAddress <module's path, or handle> <name, or #ordinal> <result>
 //   LoadLibraryA|LoadLibraryW <name> <result>
 //   LoadLibraryExA|LoadLibraryExW <name> <file> <flags> <result>
+//   EnableWindow <window> <enable> <result>
+//   DestroyWindow <window>        logged on entry, as the destruction starts
+//   SetForegroundWindow <window> <result>
+//   TrackMouseEvent <flags> <window> <hover time> <result>, or null <result>
+//   InvalidateRect <window> <rectangle> <erase> <result>
 // Numbers are decimal, or hexadecimal after 0x; strings are in double quotes with the escapes \",
 // \\, \xNN (a byte) and \uNNNN (a UTF-16 unit), cut after 1024 units, or the word null. Ticks
 // are the program's QueryPerformanceCounter: the driver's clock for a 64-bit program, but under

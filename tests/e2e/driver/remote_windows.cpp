@@ -73,6 +73,28 @@ RECT RectInParentClient(HWND child)
     return rect;
 }
 
+RECT WindowRect(HWND window)
+{
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+std::string RectText(const RECT& rect)
+{
+    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) +
+           ", " + std::to_string(rect.bottom) + ")";
+}
+
+std::wstring WindowName(HWND window)
+{
+    if (!window)
+        return L"none";
+    wchar_t title[256] = L"";
+    GetWindowTextW(window, title, 256);
+    return ClassOf(window) + L" \"" + title + L"\"";
+}
+
 RECT ScreenRectOf(HWND window)
 {
     RECT rect;

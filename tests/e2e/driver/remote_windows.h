@@ -13,6 +13,9 @@ std::wstring ClassOf(HWND window);
 std::wstring TextOf(HWND window);
 void SetTextOf(HWND window, const std::wstring& text);
 RECT RectInParentClient(HWND child);
+RECT WindowRect(HWND window);  // the whole window on the screen, frame included
+std::string RectText(const RECT& rect);  // "(left, top)-(right, bottom)", for a check to print
+std::wstring WindowName(HWND window);  // its class and title, or "none", for a check to print
 RECT ScreenRectOf(HWND window);  // the window's client area on the screen
 POINT PointOnScreen(HWND window, int x, int y);  // a point of its client area
 

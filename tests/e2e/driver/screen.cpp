@@ -96,6 +96,38 @@ Capture DrawnText(const wchar_t* text, const LOGFONTW& font, COLORREF colour, CO
     });
 }
 
+Capture DrawnButtonBody(int width, int height, COLORREF body, COLORREF outline, COLORREF background)
+{
+    return DrawOffScreen(width, height, [&](HDC memory, HDC) {
+        RECT rect = {0, 0, width, height};
+        HBRUSH fill = CreateSolidBrush(background);
+        FillRect(memory, &rect, fill);
+        DeleteObject(fill);
+        HBRUSH brush = CreateSolidBrush(body);
+        HPEN pen = CreatePen(PS_SOLID, 1, outline);
+        HGDIOBJ oldBrush = SelectObject(memory, brush);
+        HGDIOBJ oldPen = SelectObject(memory, pen);
+        RoundRect(memory, 0, 0, width, height, 10, 10);
+        SelectObject(memory, oldBrush);
+        SelectObject(memory, oldPen);
+        DeleteObject(brush);
+        DeleteObject(pen);
+    });
+}
+
+int CornerDifferences(const Capture& shown, const Capture& drawn, int square)
+{
+    if (shown.width != drawn.width || shown.height != drawn.height)
+        return shown.Size() + drawn.Size();
+    int different = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            const bool inCorner = (x < square || x >= shown.width - square) && (y < square || y >= shown.height - square);
+            different += inCorner && shown.At(x, y) != drawn.At(x, y);
+        }
+    return different;
+}
+
 int Capture::Matching(const Capture& other) const
 {
     int matching = 0;

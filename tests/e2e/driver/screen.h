@@ -32,4 +32,9 @@ Capture StretchedProgramBitmap(int id, int width, int height);
 Capture DrawnText(const wchar_t* text, const LOGFONTW& font, COLORREF colour, COLORREF background, int width,
                   int height, UINT format);
 
+// A rounded button's body as the program draws it: RoundRect's corners on the parent's background.
+Capture DrawnButtonBody(int width, int height, COLORREF body, COLORREF outline, COLORREF background);
+// Pixels that differ between two captures of one size in the four square x square corners.
+int CornerDifferences(const Capture& shown, const Capture& drawn, int square);
+
 void SaveArtifact(const Capture& capture, const char* name);  // a .bmp in the artefacts folder

@@ -2,6 +2,7 @@
 #include "tapwell.h"
 
 #include "input.h"
+#include "limits.h"
 #include "pump.h"
 #include "remote_windows.h"
 #include "screen.h"
@@ -49,6 +50,11 @@ static bool ButtonShown(HWND button)
 HWND OpenExitPopup(const ProgramRun& run)
 {
     PostMessageW(run.main, WM_CLOSE, 0, 0);
+    return WaitForExitPopup(run);
+}
+
+HWND WaitForExitPopup(const ProgramRun& run)
+{
     HWND popup = nullptr;
     // The popup shows before its children are made, and a busy machine under emulation can keep
     // them from the screen for seconds: a click aimed at a button must find it painted.
@@ -62,6 +68,13 @@ HWND OpenExitPopup(const ProgramRun& run)
     return popup;
 }
 
+bool PostedMessagesHandled(const ProgramRun& run, int marker)
+{
+    const HWND speed = MainControlsOf(run).speed;
+    PostMessageW(speed, CB_SETCURSEL, marker, 0);
+    return PumpUntil([&] { return SendToProgram(speed, CB_GETCURSEL, 0, 0) == marker; }, 10000);
+}
+
 bool ExitPopupGone(const ProgramRun& run)
 {
     return PumpUntil([&] { return FindExitPopup(run) == nullptr; }, 10000);
@@ -73,6 +86,14 @@ MainControls MainControlsOf(const ProgramRun& run)
     if (children.size() < 9)
         return {};
     return {children[4], children[6], children[8]};
+}
+
+std::wstring StatusWithin(const ProgramRun& run, const wchar_t* text)
+{
+    const HWND status = MainControlsOf(run).status;
+    std::wstring shown;
+    PumpUntil([&] { return (shown = TextOf(status)) == text; }, AnswerLimitMs);
+    return shown;
 }
 
 bool StatusReads(const ProgramRun& run, const wchar_t* text)
@@ -132,6 +153,13 @@ std::wstring ShownState(const ProgramRun& run)
 std::wstring State(const wchar_t* status, bool running, bool controlsShown)
 {
     return std::wstring(status) + (running ? L", green" : L", red") + (controlsShown ? L", shown" : L", hidden");
+}
+
+std::wstring ShownStateWithin(const ProgramRun& run, const std::wstring& state)
+{
+    std::wstring shown;
+    PumpUntil([&] { return (shown = ShownState(run)) == state; }, AnswerLimitMs);
+    return shown;
 }
 
 bool PressUntilAnswered(const ProgramRun& run, WORD virtualKey)

@@ -1,0 +1,188 @@
+// Closing as users close it: from the taskbar, minimized or not; with another program's window in
+// front; after another program posted WM_QUIT to the program; and when Windows ends the session
+// while the program types.
+#include <gtest/gtest.h>
+
+#include "driver/input.h"
+#include "driver/limits.h"
+#include "driver/programs.h"
+#include "driver/pump.h"
+#include "driver/remote_windows.h"
+#include "driver/tapwell.h"
+#include "driver/targets.h"
+
+namespace {
+
+const RECT StartFrame = {100, 100, 700, 570};    // MainWindow where start-up puts it
+const RECT CentredPopup = {140, 210, 660, 460};  // the exit popup centred on that
+
+// The taskbar's "Close window", on a window's button or its thumbnail, sends this to the window
+// as it is, minimized or not.
+void CloseFromTheTaskbar(const ProgramRun& run)
+{
+    PostMessageW(run.main, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// Units typed into the target from now on, once the program has gone quiet, over a second in
+// which nothing may arrive: what a paused program types.
+size_t UnitsTypedWhileQuiet(const RecordingTarget& target)
+{
+    WaitForQuiet(target);
+    const size_t quiet = RecordedUnits(target);
+    PumpFor(1000);
+    return RecordedUnits(target) - quiet;
+}
+
+// A program sending a line into the target at High, two lines of it arrived.
+bool SendingLines(const ProgramRun& run, const RecordingTarget& target, const std::wstring& line)
+{
+    SetTextAndSpeed(run, line, High);
+    FocusRecording(target);
+    if (!PressUntilAnswered(run, VK_F5))
+        return false;
+    const size_t lines = RecordedLines(target).size();
+    return PumpUntil([&] { return RecordedLines(target).size() >= lines + 2; }, AnswerLimitMs);
+}
+
+// A minimized window is parked off the screen (Windows) or at its bottom edge (Wine): the popup
+// opens centred on the window brought back to where it was, with NO on the screen to answer it.
+// A window that is not minimized stays as it is.
+TEST(Closing, FromTheTaskbarThePopupOpensCentredOnTheWindowWhereItWas)
+{
+    for (bool minimized : {true, false}) {
+        SCOPED_TRACE(minimized ? "minimized" : "restored");
+        RunningProgram run(VariantTapwell);
+        ASSERT_TRUE(run.main);
+        if (minimized) {
+            PostMessageW(run.main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            ASSERT_TRUE(PumpUntil([&] { return IsIconic(run.main) != FALSE; }, AnswerLimitMs));
+        }
+        CloseFromTheTaskbar(run);
+        const HWND popup = WaitForExitPopup(run);
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(RectText(WindowRect(popup)), RectText(CentredPopup));
+        EXPECT_EQ(RectText(WindowRect(run.main)), RectText(StartFrame));
+        EXPECT_FALSE(IsIconic(run.main));
+        EXPECT_FALSE(IsWindowEnabled(run.main));
+        ClickAt(CentreOnScreen(PartsOf(popup).no));
+        EXPECT_TRUE(ExitPopupGone(run));
+        EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
+        EXPECT_TRUE(IsWindowEnabled(run.main));
+    }
+}
+
+// Another program's window had the foreground before the popup opened: after NO, the main window
+// has it, and keeps it.
+TEST(Closing, AfterNoTheMainWindowIsInFrontOfAnotherProgram)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    TypingTarget other = CreateTypingTarget();
+    FocusTarget(other);
+    ASSERT_EQ(WindowName(GetForegroundWindow()), WindowName(other.frame));
+    const HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    ClickAt(CentreOnScreen(PartsOf(popup).no));
+    EXPECT_TRUE(ExitPopupGone(run));
+    HWND front = nullptr;
+    PumpUntil([&] { return (front = GetForegroundWindow()) == run.main; }, AnswerLimitMs);
+    EXPECT_EQ(WindowName(front), WindowName(run.main));
+    PumpFor(500);  // nothing may take it away meanwhile
+    EXPECT_EQ(WindowName(GetForegroundWindow()), WindowName(run.main));
+    DestroyTarget(other);
+}
+
+// Another program posts WM_QUIT to the GUI thread while the popup asks: the popup's loop ends and
+// the state comes back as after NO, but the popup stays on the screen. Closes are ignored while
+// it is there, and its YES then only closes it; the next close asks again.
+TEST(Closing, AStrayQuitLeavesOnePopupWhoseYesOnlyClosesIt)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    HWND popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(PostThreadMessageW(run.process.dwThreadId, WM_QUIT, 0, 0));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowEnabled(run.main) != FALSE; }, AnswerLimitMs));
+    EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
+    EXPECT_EQ(FindExitPopup(run), popup);
+
+    PostMessageW(run.main, WM_CLOSE, 0, 0);
+    CloseFromTheTaskbar(run);
+    ASSERT_TRUE(PostedMessagesHandled(run, High));
+    EXPECT_EQ(CountExitPopups(run), 1);
+
+    ClickAt(CentreOnScreen(PartsOf(popup).yes));
+    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(IsWindowEnabled(run.main));
+    EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
+
+    popup = OpenExitPopup(run);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(CountExitPopups(run), 1);
+    ClickAt(CentreOnScreen(PartsOf(popup).no));
+    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
+}
+
+// Windows asks every program before it logs off or shuts down, and other programs then ask their
+// own questions ("Save changes?"), which a typed letter or Enter would answer: sending pauses as
+// F4 pauses it, with the one Enter a pause in mid-line sends, and stays paused if the user cancels
+// the shutdown, until the next F5.
+TEST(Closing, AnEndingSessionPausesSendingAsF4Does)
+{
+    RunningProgram run(VariantTapwell);
+    ASSERT_TRUE(run.main);
+    RecordingTarget target = CreateRecordingTarget();
+    ASSERT_TRUE(SendingLines(run, target, L"a line that must not answer a question"));
+    EXPECT_EQ(SendToProgram(run.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    EXPECT_EQ(ShownStateWithin(run, State(L"Paused", false, true)), State(L"Paused", false, true));
+    EXPECT_EQ(UnitsTypedWhileQuiet(target), 0u);
+    EXPECT_EQ(UnfinishedLine(target), L"");
+
+    const size_t lines = RecordedLines(target).size();
+    FocusRecording(target);
+    ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+    EXPECT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= lines + 2; }, AnswerLimitMs));
+    ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+    DestroyRecording(target);
+}
+
+// While the popup asks, sending is paused already, and the ending session changes nothing the
+// popup will put back; unless F5 has started sending since, which it pauses.
+TEST(Closing, AnEndingSessionWhileThePopupAsks)
+{
+    for (bool startedMeanwhile : {false, true}) {
+        SCOPED_TRACE(startedMeanwhile ? "F5 pressed while the popup asks" : "opened while sending");
+        RunningProgram run(VariantTapwell);
+        ASSERT_TRUE(run.main);
+        RecordingTarget target = CreateRecordingTarget();
+        const wchar_t line[] = L"typed before the popup";
+        if (!startedMeanwhile)
+            ASSERT_TRUE(SendingLines(run, target, line));
+        else
+            SetTextAndSpeed(run, line, High);
+        const HWND popup = OpenExitPopup(run);
+        ASSERT_TRUE(popup);
+        if (startedMeanwhile) {
+            FocusRecording(target);
+            ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+        }
+        EXPECT_EQ(SendToProgram(run.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+        EXPECT_EQ(StatusWithin(run, L"Paused"), L"Paused");
+        EXPECT_EQ(UnitsTypedWhileQuiet(target), 0u);
+        EXPECT_EQ(CountExitPopups(run), 1);
+        // The controls as the popup found them, or as F4 shows them.
+        EXPECT_EQ(IsWindowVisible(MainControlsOf(run).input) != FALSE, startedMeanwhile);
+
+        ClickAt(CentreOnScreen(PartsOf(popup).no));
+        EXPECT_TRUE(ExitPopupGone(run));
+        const wchar_t* restored = startedMeanwhile ? L"Ready" : L"Running";
+        EXPECT_EQ(StatusWithin(run, restored), restored);
+        FocusRecording(target);
+        ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+        DestroyRecording(target);
+    }
+}
+
+}  // namespace
