@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Builds the release of the committed HEAD twice, from two clones in folders of different names
-# and depths, one after the other, in different time zones and with different umasks; every file
+# and depths, side by side, in different time zones and with different umasks; every file
 # of the two dist/ folders must be the same bytes, none may hold its clone's path, and the
 # executables inside the zip must pass the static checks.
 """Usage: reproducible.py SOURCE_DIR WORK_DIR  (WORK_DIR is wiped first)"""
@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 CLONES = [  # (folder under WORK_DIR, time zone, umask)
@@ -42,8 +43,9 @@ def main(source, work):
     commit = run(["git", "-C", str(source), "rev-parse", "HEAD"]).strip()
     print("building the release of %s twice" % commit)
     clones = [work / folder for folder, _, _ in CLONES]
-    builds = [build(source, commit, clone, zone, umask)
-              for clone, (_, zone, umask) in zip(clones, CLONES)]
+    with ThreadPoolExecutor(len(CLONES)) as pool:
+        builds = list(pool.map(lambda job: build(source, commit, job[0], job[1][1], job[1][2]),
+                               zip(clones, CLONES)))
 
     failures = []
     names = sorted(set(builds[0]) | set(builds[1]))
