@@ -28,8 +28,9 @@ def build(source, commit, clone, zone, umask):
     run(["git", "clone", "--quiet", "--no-checkout", str(source), str(clone)])
     run(["git", "-C", str(clone), "checkout", "--quiet", "--detach", commit])
     env = dict(os.environ, TZ=zone)
-    result = subprocess.run(["tools/release"], cwd=clone, env=env, capture_output=True, text=True,
-                            preexec_fn=lambda: os.umask(umask))
+    # The umask is set by a shell: a preexec_fn is not safe while the other build's thread runs.
+    result = subprocess.run(["sh", "-c", "umask %03o && exec tools/release" % umask], cwd=clone, env=env,
+                            capture_output=True, text=True)
     if result.returncode != 0:
         print(result.stdout + result.stderr)
         raise SystemExit("FAIL  tools/release in %s exited with %d" % (clone, result.returncode))
