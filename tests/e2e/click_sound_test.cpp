@@ -4,6 +4,7 @@
 #include "driver/input.h"
 #include "driver/programs.h"
 #include "driver/remote_windows.h"
+#include "driver/tapwell.h"
 #include "driver/targets.h"
 #include "driver/trace.h"
 
@@ -17,26 +18,25 @@ TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
     size_t before = MciCommandsSoFar().size();
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    const std::vector<HWND> children = ChildrenInOrder(run.main);
     EXPECT_EQ(MciCommandsAfter(before), std::vector<std::string>());
 
     before = MciCommandsSoFar().size();
-    ClickAt(CentreOnScreen(children[8]));
+    ClickAt(CentreOnScreen(MainPartOf(run, SpeedPart)));
     EXPECT_EQ(MciCommandsAfter(before), OneClick);
-    HoldKey(VK_ESCAPE, 50);
+    TapKey(VK_ESCAPE);
 
-    // A held F5 starts once, and each start plays the click once.
-    TypingTarget target = CreateTypingTarget();
+    // A held F5 starts once, and each start plays the click once: held over four polls of the
+    // running watcher, the 250 ms after the start each.
+    TypingTarget target;
     FocusTarget(target);
     before = MciCommandsSoFar().size();
     HoldKey(VK_F5, 1200);
     EXPECT_EQ(MciCommandsAfter(before), OneClick);
-    HoldKey(VK_F4, 300);
+    EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
     before = MciCommandsSoFar().size();
-    HoldKey(VK_F5, 300);
+    EXPECT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     EXPECT_EQ(MciCommandsAfter(before), OneClick);
-    HoldKey(VK_F4, 300);
-    DestroyTarget(target);
+    EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
 }
 
 // A start hides InputBox; when it had the focus, the focus falls back to MainWindow, which
@@ -46,12 +46,13 @@ TEST(ClickSound, PlaysWhenTheFocusLeavesInputBox)
     ASSERT_TRUE(TraceAvailable());
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    const HWND input = ChildrenInOrder(run.main)[6];
+    const HWND input = MainPartOf(run, InputPart);
     ClickAt(CentreOnScreen(input));
+    ASSERT_EQ(FocusWithin(run, input), input);
     const size_t before = MciCommandsSoFar().size();
-    HoldKey(VK_F5, 300);
+    EXPECT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     EXPECT_EQ(MciCommandsAfter(before), ClickCommands(2));
-    HoldKey(VK_F4, 300);
+    EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
 }
 
 }  // namespace

@@ -33,15 +33,20 @@ size_t UnitsTypedWhileQuiet(const RecordingTarget& target)
     return RecordedUnits(target) - quiet;
 }
 
-// A program sending a line into the target at High, two lines of it arrived.
-bool SendingLines(const ProgramRun& run, const RecordingTarget& target, const std::wstring& line)
+// Waits until `count` more lines have arrived, and gives how many did.
+size_t LinesWithin(const RecordingTarget& target, size_t count)
+{
+    const size_t before = RecordedLines(target).size();
+    return ReadUntilAtLeast([&] { return RecordedLines(target).size() - before; }, count,
+                            TypingLimitMs(count * 40, count));
+}
+
+// Has the program send the line into the target at High, and gives the status it shows then.
+std::wstring SendingLines(const ProgramRun& run, const RecordingTarget& target, const std::wstring& line)
 {
     SetTextAndSpeed(run, line, High);
     FocusRecording(target);
-    if (!PressUntilAnswered(run, VK_F5))
-        return false;
-    const size_t lines = RecordedLines(target).size();
-    return PumpUntil([&] { return RecordedLines(target).size() >= lines + 2; }, AnswerLimitMs);
+    return PressUntilAnswered(run, VK_F5);
 }
 
 // A minimized window is parked off the screen (Windows) or at its bottom edge (Wine): the popup
@@ -55,7 +60,7 @@ TEST(Closing, FromTheTaskbarThePopupOpensCentredOnTheWindowWhereItWas)
         ASSERT_TRUE(run.main);
         if (minimized) {
             PostMessageW(run.main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-            ASSERT_TRUE(PumpUntil([&] { return IsIconic(run.main) != FALSE; }, AnswerLimitMs));
+            ASSERT_TRUE(ReadUntilEqual([&] { return IsIconic(run.main) != FALSE; }, true, AnswerLimitMs));
         }
         CloseFromTheTaskbar(run);
         const HWND popup = WaitForExitPopup(run);
@@ -65,7 +70,7 @@ TEST(Closing, FromTheTaskbarThePopupOpensCentredOnTheWindowWhereItWas)
         EXPECT_FALSE(IsIconic(run.main));
         EXPECT_FALSE(IsWindowEnabled(run.main));
         ClickAt(CentreOnScreen(PartsOf(popup).no));
-        EXPECT_TRUE(ExitPopupGone(run));
+        EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
         EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
         EXPECT_TRUE(IsWindowEnabled(run.main));
     }
@@ -77,19 +82,17 @@ TEST(Closing, AfterNoTheMainWindowIsInFrontOfAnotherProgram)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    TypingTarget other = CreateTypingTarget();
+    TypingTarget other;
     FocusTarget(other);
     ASSERT_EQ(WindowName(GetForegroundWindow()), WindowName(other.frame));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     ClickAt(CentreOnScreen(PartsOf(popup).no));
-    EXPECT_TRUE(ExitPopupGone(run));
-    HWND front = nullptr;
-    PumpUntil([&] { return (front = GetForegroundWindow()) == run.main; }, AnswerLimitMs);
-    EXPECT_EQ(WindowName(front), WindowName(run.main));
-    PumpFor(500);  // nothing may take it away meanwhile
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
+    EXPECT_EQ(WindowName(ReadUntilEqual([] { return GetForegroundWindow(); }, run.main, AnswerLimitMs)),
+              WindowName(run.main));
+    PumpFor(QuietMs);  // nothing may take it away meanwhile
     EXPECT_EQ(WindowName(GetForegroundWindow()), WindowName(run.main));
-    DestroyTarget(other);
 }
 
 // Another program posts WM_QUIT to the GUI thread while the popup asks: the popup's loop ends and
@@ -102,7 +105,7 @@ TEST(Closing, AStrayQuitLeavesOnePopupWhoseYesOnlyClosesIt)
     HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     ASSERT_TRUE(PostThreadMessageW(run.process.dwThreadId, WM_QUIT, 0, 0));
-    EXPECT_TRUE(PumpUntil([&] { return IsWindowEnabled(run.main) != FALSE; }, AnswerLimitMs));
+    EXPECT_TRUE(ReadUntilEqual([&] { return IsWindowEnabled(run.main) != FALSE; }, true, AnswerLimitMs));
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
     EXPECT_EQ(FindExitPopup(run), popup);
 
@@ -112,7 +115,7 @@ TEST(Closing, AStrayQuitLeavesOnePopupWhoseYesOnlyClosesIt)
     EXPECT_EQ(CountExitPopups(run), 1);
 
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
-    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_TRUE(IsWindowEnabled(run.main));
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
@@ -121,7 +124,7 @@ TEST(Closing, AStrayQuitLeavesOnePopupWhoseYesOnlyClosesIt)
     ASSERT_TRUE(popup);
     EXPECT_EQ(CountExitPopups(run), 1);
     ClickAt(CentreOnScreen(PartsOf(popup).no));
-    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
 }
 
@@ -133,19 +136,18 @@ TEST(Closing, AnEndingSessionPausesSendingAsF4Does)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    RecordingTarget target = CreateRecordingTarget();
-    ASSERT_TRUE(SendingLines(run, target, L"a line that must not answer a question"));
+    RecordingTarget target;
+    ASSERT_EQ(SendingLines(run, target, L"a line that must not answer a question"), L"Running");
+    ASSERT_GE(LinesWithin(target, 2), 2u);
     EXPECT_EQ(SendToProgram(run.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
     EXPECT_EQ(ShownStateWithin(run, State(L"Paused", false, true)), State(L"Paused", false, true));
     EXPECT_EQ(UnitsTypedWhileQuiet(target), 0u);
     EXPECT_EQ(UnfinishedLine(target), L"");
 
-    const size_t lines = RecordedLines(target).size();
     FocusRecording(target);
-    ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
-    EXPECT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= lines + 2; }, AnswerLimitMs));
-    ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
-    DestroyRecording(target);
+    ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
+    EXPECT_GE(LinesWithin(target, 2), 2u);
+    ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
 }
 
 // While the popup asks, sending is paused already, and the ending session changes nothing the
@@ -156,17 +158,19 @@ TEST(Closing, AnEndingSessionWhileThePopupAsks)
         SCOPED_TRACE(startedMeanwhile ? "F5 pressed while the popup asks" : "opened while sending");
         RunningProgram run(VariantTapwell);
         ASSERT_TRUE(run.main);
-        RecordingTarget target = CreateRecordingTarget();
+        RecordingTarget target;
         const wchar_t line[] = L"typed before the popup";
-        if (!startedMeanwhile)
-            ASSERT_TRUE(SendingLines(run, target, line));
-        else
+        if (!startedMeanwhile) {
+            ASSERT_EQ(SendingLines(run, target, line), L"Running");
+            ASSERT_GE(LinesWithin(target, 2), 2u);
+        } else {
             SetTextAndSpeed(run, line, High);
+        }
         const HWND popup = OpenExitPopup(run);
         ASSERT_TRUE(popup);
         if (startedMeanwhile) {
             FocusRecording(target);
-            ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+            ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         }
         EXPECT_EQ(SendToProgram(run.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
         EXPECT_EQ(StatusWithin(run, L"Paused"), L"Paused");
@@ -176,12 +180,11 @@ TEST(Closing, AnEndingSessionWhileThePopupAsks)
         EXPECT_EQ(IsWindowVisible(MainControlsOf(run).input) != FALSE, startedMeanwhile);
 
         ClickAt(CentreOnScreen(PartsOf(popup).no));
-        EXPECT_TRUE(ExitPopupGone(run));
+        EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
         const wchar_t* restored = startedMeanwhile ? L"Ready" : L"Running";
         EXPECT_EQ(StatusWithin(run, restored), restored);
         FocusRecording(target);
-        ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
-        DestroyRecording(target);
+        ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/input.h"
+#include "driver/limits.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
 #include "driver/remote_windows.h"
@@ -23,7 +24,18 @@ void Drag(POINT from, int dx, int dy)
     for (int step = 1; step <= 4; ++step)
         MoveMouseTo(POINT{from.x + dx * step / 4, from.y + dy * step / 4});
     ReleaseMouse();
-    PumpFor(700);  // past the double-click time, so the next press starts a drag of its own
+}
+
+// Waits until the window is where it is due, and says where it was last.
+std::string PlaceWithin(HWND window, int left, int top, int width, int height)
+{
+    const RECT due = {left, top, left + width, top + height};
+    return ReadUntilEqual([&] { return RectText(WindowRect(window)); }, RectText(due), AnswerLimitMs);
+}
+
+std::string Place(int left, int top, int width, int height)
+{
+    return RectText(RECT{left, top, left + width, top + height});
 }
 
 void ExpectRectEquals(const RECT& actual, int left, int top, int width, int height)
@@ -70,13 +82,22 @@ bool PopupPainted(const Capture& shown, const Capture& portrait)
     return painted;
 }
 
-// Lines typed into the target over a while, once a pending Enter has had time to arrive.
-size_t LinesGrowth(const TypingTarget& target, DWORD milliseconds)
+// Lines typed into the target over a second, once the typing has gone quiet: what a paused
+// program types.
+size_t LinesWhilePaused(const TypingTarget& target)
 {
-    PumpFor(400);
+    WaitForQuiet(target);
     const size_t before = CompletedLines(target).size();
-    PumpFor(milliseconds);
+    PumpFor(1000);
     return CompletedLines(target).size() - before;
+}
+
+// Waits until `count` more lines have arrived, and gives how many did.
+size_t LinesWithin(const TypingTarget& target, size_t count)
+{
+    const size_t before = CompletedLines(target).size();
+    return ReadUntilAtLeast([&] { return CompletedLines(target).size() - before; }, count,
+                            TypingLimitMs(count * 20, count));
 }
 
 TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
@@ -134,7 +155,7 @@ TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
     EXPECT_FALSE(IsWindowEnabled(run.main));
     EXPECT_EQ(TextOf(MainControlsOf(run).status), L"Paused");
     ClickAt(CentreOnScreen(PartsOf(popup).no));
-    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 }
 
 TEST(ExitPopup, CentresOnAMovedMainWindow)
@@ -142,14 +163,12 @@ TEST(ExitPopup, CentresOnAMovedMainWindow)
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
     SetWindowPos(run.main, nullptr, 37, 51, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    PumpUntil([&run] { return WindowRect(run.main).left == 37; }, 10000);
-    const RECT frame = WindowRect(run.main);
+    ASSERT_EQ(PlaceWithin(run.main, 37, 51, 600, 470), Place(37, 51, 600, 470));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    ExpectRectEquals(WindowRect(popup), frame.left + 300 - 260, frame.top + 235 - 125, 520, 250);
-    EXPECT_EQ(frame.left, 37);
+    EXPECT_EQ(RectText(WindowRect(popup)), Place(37 + 300 - 260, 51 + 235 - 125, 520, 250));
     PostMessageW(popup, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 }
 
 TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
@@ -219,45 +238,43 @@ TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
     EXPECT_EQ(pressed.Count(ButtonBody), 0);
     SaveArtifact(CaptureScreen(area), "exit-popup-pressed");
     ReleaseMouse();
-    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 }
 
 TEST(ExitPopup, NoPutsBackReadyOrRunning)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    TypingTarget target = CreateTypingTarget();
+    TypingTarget target;
 
     // From Ready, and from Paused, which comes back as Ready.
     for (bool pausedFirst : {false, true}) {
         SCOPED_TRACE(pausedFirst ? "opened while paused" : "opened while ready");
         if (pausedFirst) {
             FocusTarget(target);
-            HoldKey(VK_F4, 300);
-            ASSERT_TRUE(StatusReads(run, L"Paused"));
+            ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
         }
         const HWND popup = OpenExitPopup(run);
         ASSERT_TRUE(popup);
         ClickAt(CentreOnScreen(PartsOf(popup).no));
-        EXPECT_TRUE(ExitPopupGone(run));
-        EXPECT_TRUE(StatusReads(run, L"Ready"));
+        EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
+        EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
         EXPECT_TRUE(IsWindowEnabled(run.main));
     }
 
     // From Running: the popup pauses the typing, NO resumes it.
-    ASSERT_TRUE(StartSending(run, target, L"go", 2));
+    ASSERT_EQ(StartSending(run, target, L"go", High), L"Running");
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     EXPECT_EQ(TextOf(MainControlsOf(run).status), L"Paused");
-    EXPECT_LE(LinesGrowth(target, 600), 1u);
+    EXPECT_EQ(LinesWhilePaused(target), 0u);
     ClickAt(CentreOnScreen(PartsOf(popup).no));
-    EXPECT_TRUE(ExitPopupGone(run));
-    EXPECT_TRUE(StatusReads(run, L"Running"));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
+    EXPECT_EQ(StatusWithin(run, L"Running"), L"Running");
     FocusTarget(target);  // the popup gave the foreground back to the main window
-    EXPECT_GE(LinesGrowth(target, 1000), 3u);
+    EXPECT_GE(LinesWithin(target, 3), 3u);
     FocusTarget(target);
-    HoldKey(VK_F4, 300);
-    DestroyTarget(target);
+    EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
 }
 
 TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
@@ -269,8 +286,8 @@ TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
     ASSERT_TRUE(popup);
     const size_t before = MciCommandsSoFar().size();
     PostMessageW(popup, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(ExitPopupGone(run));
-    EXPECT_TRUE(StatusReads(run, L"Ready"));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
+    EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
     EXPECT_EQ(MciCommandsAfter(before), std::vector<std::string>());
     EXPECT_TRUE(IsWindow(run.main));
 }
@@ -288,14 +305,13 @@ TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
     before = MciCommandsSoFar().size();
     ReleaseMouse();
     EXPECT_EQ(MciCommandsAfter(before), ClickCommands(1));
-    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     before = MciCommandsSoFar().size();
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
-    DWORD exitCode = STILL_ACTIVE;
-    EXPECT_TRUE(WaitForExit(run, 10000, exitCode));
+    EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
     EXPECT_EQ(MciCommandsAfter(before), ClickCommands(2));
 }
 
@@ -303,29 +319,26 @@ TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    TypingTarget target = CreateTypingTarget();
-    ASSERT_TRUE(StartSending(run, target, L"bye", 2));
+    TypingTarget target;
+    ASSERT_EQ(StartSending(run, target, L"bye", High), L"Running");
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    PumpFor(400);
+    WaitForQuiet(target);
     const size_t linesAtOpen = CompletedLines(target).size();
     PressMouseAt(CentreOnScreen(PartsOf(popup).yes));
     const DWORD released = GetTickCount();
     ReleaseMouse();
-    PumpFor(300);
+    PumpFor(300);  // within the second the popup stays for
     EXPECT_TRUE(FindExitPopup(run) == popup);
-    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     const DWORD gone = GetTickCount();
-    DWORD exitCode = STILL_ACTIVE;
-    EXPECT_TRUE(WaitForExit(run, 10000, exitCode));
+    EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
     const DWORD ended = GetTickCount();
-    EXPECT_EQ(exitCode, 0ul);
     // The popup waits out its second after the release; then the workers notice the stop within
     // their last sleeps (250 ms at most). Twice that is a wait that a user feels, not noise.
     EXPECT_GE(gone - released, 1000ul);
     EXPECT_LE(ended - released, 2 * (1000ul + 250 + 10));
     EXPECT_LE(CompletedLines(target).size(), linesAtOpen + 1);
-    DestroyTarget(target);
 }
 
 TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
@@ -341,7 +354,7 @@ TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
         shown[showing] = CaptureWhen(WindowRect(popup), [&portrait](const Capture& c) { return PopupPainted(c, portrait); });
         EXPECT_EQ(ChildrenInOrder(popup).size(), 4u);
         ClickAt(CentreOnScreen(PartsOf(popup).no));
-        EXPECT_TRUE(ExitPopupGone(run));
+        EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     }
     EXPECT_EQ(shown[1].left, shown[0].left);
     EXPECT_EQ(shown[1].top, shown[0].top);
@@ -352,26 +365,23 @@ TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    TypingTarget target = CreateTypingTarget();
+    TypingTarget target;
     const MainControls controls = MainControlsOf(run);
-    SetTextOf(controls.input, L"meanwhile");
-    SendToProgram(controls.speed, CB_SETCURSEL, 2, 0);
+    SetTextAndSpeed(run, L"meanwhile", High);
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     FocusTarget(target);
-    HoldKey(VK_F5, 300);
-    EXPECT_TRUE(StatusReads(run, L"Running"));
+    EXPECT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     EXPECT_FALSE(IsWindowVisible(controls.input));
-    EXPECT_GE(LinesGrowth(target, 1000), 3u);
-    EXPECT_EQ(CompletedLines(target)[0], L"meanwhile");
+    EXPECT_GE(LinesWithin(target, 3), 3u);
+    EXPECT_EQ(CompletedLines(target).front(), L"meanwhile");
 
     ClickAt(CentreOnScreen(PartsOf(popup).no));
-    EXPECT_TRUE(ExitPopupGone(run));
-    EXPECT_TRUE(StatusReads(run, L"Ready"));  // sending was off when the popup opened
-    EXPECT_LE(LinesGrowth(target, 600), 1u);
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
+    EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");  // sending was off when the popup opened
+    EXPECT_EQ(LinesWhilePaused(target), 0u);
     EXPECT_FALSE(IsWindowVisible(controls.input));  // as the watcher left them
     EXPECT_FALSE(IsWindowVisible(controls.speed));
-    DestroyTarget(target);
 }
 
 TEST(ExitPopup, CloseWhileAskingIsIgnored)
@@ -382,11 +392,11 @@ TEST(ExitPopup, CloseWhileAskingIsIgnored)
     ASSERT_TRUE(popup);
     PostMessageW(run.main, WM_CLOSE, 0, 0);
     PostMessageW(run.main, WM_CLOSE, 0, 0);
-    PumpFor(500);
+    ASSERT_TRUE(PostedMessagesHandled(run, High));
     EXPECT_EQ(CountExitPopups(run), 1);
     ClickAt(CentreOnScreen(PartsOf(popup).no));
-    EXPECT_TRUE(ExitPopupGone(run));
-    PumpFor(300);
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
+    ASSERT_TRUE(PostedMessagesHandled(run, Low));
     EXPECT_EQ(CountExitPopups(run), 0);
     EXPECT_TRUE(IsWindow(run.main));
     EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
@@ -407,12 +417,12 @@ TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
 
     ClickAt(PointOnScreen(popup, 400, 220));  // its background, below the buttons
     for (WORD key : {VK_RETURN, VK_ESCAPE, VK_TAB})
-        HoldKey(key, 60);
-    PumpFor(300);
+        TapKey(key);
+    PumpFor(QuietMs);  // nothing may come of them
     EXPECT_EQ(CountExitPopups(run), 1);
     EXPECT_EQ(TextOf(MainControlsOf(run).status), L"Paused");
     PostMessageW(popup, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 }
 
 TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
@@ -422,14 +432,17 @@ TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     Drag(PointOnScreen(popup, 400, 30), 40, 30);
-    ExpectRectEquals(WindowRect(popup), 180, 240, 520, 250);
+    EXPECT_EQ(PlaceWithin(popup, 180, 240, 520, 250), Place(180, 240, 520, 250));
     Drag(PointOnScreen(popup, 100, 120), -60, 20);  // the portrait
-    ExpectRectEquals(WindowRect(popup), 120, 260, 520, 250);
-    // Upwards: a release over a rounded button would answer the popup.
+    EXPECT_EQ(PlaceWithin(popup, 120, 260, 520, 250), Place(120, 260, 520, 250));
+    // Upwards: a release over a rounded button would answer the popup. The program handles input
+    // in order, so once the drag by the background that follows has moved the popup, the drag by
+    // the label has been handled, and it must not have moved it.
     Drag(CentreOnScreen(PartsOf(popup).question), 30, -40);
-    ExpectRectEquals(WindowRect(popup), 120, 260, 520, 250);
+    Drag(PointOnScreen(popup, 400, 30), 10, 10);
+    EXPECT_EQ(PlaceWithin(popup, 130, 270, 520, 250), Place(130, 270, 520, 250));
     PostMessageW(popup, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(ExitPopupGone(run));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 }
 
 // Wine's count of the program's GDI objects (GetGuiResources is a stub there).
@@ -451,11 +464,12 @@ TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
         // Held until the pressed body is on the screen, so the pressed paint is counted too.
         const HWND no = PartsOf(popup).no;
         PressMouseAt(CentreOnScreen(no));
-        ASSERT_TRUE(PumpUntil([&] { return CaptureScreen(ScreenRectOf(no)).Count(PressedBody) > 1000; }, 10000));
+        ASSERT_GT(CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return c.Count(PressedBody) > 1000; })
+                      .Count(PressedBody),
+                  1000);
         RedrawWindow(no, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         ReleaseMouse();
-        ASSERT_TRUE(ExitPopupGone(run));
-        PumpFor(200);
+        ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
         if (showing == 0)
             before = SettledGdiObjects(run);  // after the first showing has made what is made once
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "driver/input.h"
+#include "driver/limits.h"
 #include "driver/linux_proc.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
@@ -16,12 +17,6 @@
 #include "driver/trace.h"
 
 namespace {
-
-// A first open of the sound under emulation takes up to two seconds, three on a busy machine.
-const DWORD Generous = 15000;
-// How long a click that should not come is given to show itself: an open and the sink's latency,
-// with room to spare.
-const DWORD Silence = 2500;
 
 // A recording of the session's sink that lasts as long as the test.
 struct Listener {
@@ -39,12 +34,17 @@ struct Listener {
     // come; every click heard so far.
     std::vector<HeardClick> HeardWhen(size_t count)
     {
-        PumpUntil([&] { return Heard() >= count; }, Generous);
+        HeardWithin(count);
         return HeardAfterSilence();
+    }
+    // Waits until `count` clicks have been heard in all, and gives how many were.
+    size_t HeardWithin(size_t count)
+    {
+        return ReadUntilAtLeast([&] { return Heard(); }, count, SoundLimitMs);
     }
     std::vector<HeardClick> HeardAfterSilence()
     {
-        PumpFor(Silence);
+        PumpFor(SilenceMs);
         return ClicksSoFar(recording);
     }
 };
@@ -99,17 +99,17 @@ TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
     ASSERT_TRUE(run.main);
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
-    RecordingTarget target = CreateRecordingTarget();
+    RecordingTarget target;
     SetTextOf(MainControlsOf(run).input, L"hi");
     std::vector<double> pressed;
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         FocusRecording(target);
         pressed.push_back(NowMs());
-        ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+        ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         EXPECT_EQ(listener.HeardWhen(start).size(), static_cast<size_t>(start));
-        HoldKey(VK_F5, 300);
-        ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+        HoldKey(VK_F5, 300);  // over a poll of the watcher: nothing is to show
+        ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
         EXPECT_EQ(listener.HeardAfterSilence().size(), static_cast<size_t>(start));
     }
     const std::vector<HeardClick> clicks = listener.HeardAfterSilence();
@@ -122,7 +122,6 @@ TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
         }
         Report(i == 0 ? "F5, the first start" : "F5, a later start", pressed[i], clicks[i]);
     }
-    DestroyRecording(target);
 }
 
 // A press on SpeedList clicks once. A start with the focus in InputBox gives two clicks in a row,
@@ -139,16 +138,17 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
     double pressed = NowMs();
     ClickAt(CentreOnScreen(controls.speed));
     std::vector<HeardClick> clicks = listener.HeardWhen(1);
-    HoldKey(VK_ESCAPE, 50);
+    TapKey(VK_ESCAPE);
     ASSERT_EQ(clicks.size(), 1u);
     ExpectWhole(clicks[0]);
     Report("a press on SpeedList", pressed, clicks[0]);
 
     ClickAt(CentreOnScreen(controls.input));
+    ASSERT_EQ(FocusWithin(run, controls.input), controls.input);
     pressed = NowMs();
-    ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+    ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     clicks = listener.HeardWhen(2);
-    ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+    ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
     ASSERT_GE(clicks.size(), 2u);
     ASSERT_LE(clicks.size(), 3u);
     if (clicks.size() == 3) {
@@ -173,10 +173,10 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     ASSERT_TRUE(popup);
     const double pressed = NowMs();
     PressMouseAt(CentreOnScreen(PartsOf(popup).no));
-    EXPECT_TRUE(PumpUntil([&] { return listener.Heard() >= 1; }, Generous));
+    EXPECT_GE(listener.HeardWithin(1), 1u);
     const double released = NowMs();
     ReleaseMouse();
-    ASSERT_TRUE(ExitPopupGone(run));
+    ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
     std::vector<HeardClick> clicks = listener.HeardWhen(2);
     ASSERT_EQ(clicks.size(), 2u);
     ExpectWhole(clicks);
@@ -186,7 +186,7 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     ClickAt(CentreOnScreen(PartsOf(popup).no));
-    ASSERT_TRUE(ExitPopupGone(run));
+    ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
     clicks = listener.HeardWhen(3);
     ASSERT_EQ(clicks.size(), 3u);
     ExpectWhole(clicks[2]);
@@ -194,11 +194,10 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     PressMouseAt(CentreOnScreen(PartsOf(popup).yes));
-    EXPECT_TRUE(PumpUntil([&] { return listener.Heard() >= 4; }, Generous));
+    EXPECT_GE(listener.HeardWithin(4), 4u);
     const double yes = NowMs();
     ReleaseMouse();
-    DWORD exitCode = STILL_ACTIVE;
-    EXPECT_TRUE(WaitForExit(run, Generous, exitCode));
+    EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
     const double ended = NowMs();
     clicks = listener.HeardWhen(5);
     ASSERT_EQ(clicks.size(), 5u);
@@ -217,14 +216,13 @@ TEST(Listening, NothingIsHeardWithoutAPlayableSoundFile)
         ASSERT_TRUE(run.main);
         Listener listener;
         ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
-        RecordingTarget target = CreateRecordingTarget();
+        RecordingTarget target;
         FocusRecording(target);
-        ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
-        ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+        ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
+        ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
         ClickAt(CentreOnScreen(MainControlsOf(run).speed));
-        HoldKey(VK_ESCAPE, 50);
+        TapKey(VK_ESCAPE);
         EXPECT_EQ(listener.HeardAfterSilence().size(), 0u);
-        DestroyRecording(target);
     }
 }
 
@@ -240,7 +238,7 @@ bool ComesBackTo(const UnixSide& before)
 {
     return PumpUntil([&] { return ThreadCount(before.pid) == before.threads &&
                                   OpenDescriptors(before.pid) == before.descriptors; },
-                     Generous);
+                     SettleLimitMs);
 }
 
 // Starts and pauses, over and over, with the click's file in place and the device on: every
@@ -254,7 +252,7 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
     ASSERT_TRUE(run.main);
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
-    RecordingTarget target = CreateRecordingTarget();
+    RecordingTarget target;
     SetTextAndSpeed(run, L"x", High);
     FocusRecording(target);
     UnixSide unix;
@@ -264,11 +262,11 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
     int gdi = -1;
     for (int start = 1; start <= starts; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
-        EXPECT_TRUE(PumpUntil([&] { return listener.Heard() >= static_cast<size_t>(start); }, Generous));
-        ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+        ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
+        EXPECT_GE(listener.HeardWithin(start), static_cast<size_t>(start));
+        ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
         if (start == 2) {
-            PumpFor(Silence);
+            PumpFor(SilenceMs);
             gdi = SettledGdiObjects(run);
             unix.threads = ThreadCount(unix.pid);
             unix.descriptors = OpenDescriptors(unix.pid);
@@ -283,7 +281,6 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
                                    << ", descriptors " << OpenDescriptors(unix.pid) << " against "
                                    << unix.descriptors;
     ReleaseUnixPid(unix.pid);
-    DestroyRecording(target);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_P(MainWindowTest, SpeedListHoldsTheThreeSpeedsWithMediumSelected)
 {
     RunningProgram run(GetParam());
     ASSERT_TRUE(run.main);
-    const HWND speedList = ChildrenInOrder(run.main)[8];
+    const HWND speedList = MainPartOf(run, SpeedPart);
     const bool msg = GetParam() == VariantMsg;
     const std::wstring expected[] = {
         msg ? L"Low   (1mess/s)" : L"Low    (1/s)",
@@ -115,14 +115,17 @@ TEST_P(MainWindowTest, ColoursOnTheScreen)
 {
     RunningProgram run(GetParam());
     ASSERT_TRUE(run.main);
-    const std::vector<HWND> children = ChildrenInOrder(run.main);
     const struct {
-        size_t index;
+        MainPart part;
         COLORREF text;
-    } labels[] = {{0, DarkGrey}, {1, Blue}, {3, DarkGrey}, {4, Red}, {5, DarkGrey}, {7, DarkGrey}, {9, Grey}};
+    } labels[] = {{BannerPart, DarkGrey},        {TipsPart, Blue},          {StatusCaptionPart, DarkGrey},
+                  {StatusPart, Red},             {InputCaptionPart, DarkGrey}, {SpeedCaptionPart, DarkGrey},
+                  {FooterPart, Grey}};
     for (const auto& label : labels) {
-        SCOPED_TRACE("control " + std::to_string(label.index + 1));
-        const Capture capture = CaptureWhen(ScreenRectOf(children[label.index]),
+        SCOPED_TRACE("control " + std::to_string(label.part + 1));
+        const HWND control = MainPartOf(run, label.part);
+        ASSERT_TRUE(control);
+        const Capture capture = CaptureWhen(ScreenRectOf(control),
                                             [&label](const Capture& c) { return c.Count(label.text) > 10; });
         EXPECT_GT(capture.Count(label.text), 10);
         for (COLORREF other : {Red, Green, Blue, Grey, DarkGrey})
@@ -149,7 +152,7 @@ TEST_P(MainWindowTest, ControlsAreDrawnInTheUiFont)
 {
     RunningProgram run(GetParam());
     ASSERT_TRUE(run.main);
-    const HWND caption = ChildrenInOrder(run.main)[3];  // "Status:"
+    const HWND caption = MainPartOf(run, StatusCaptionPart);
     const RECT screenRect = ScreenRectOf(caption);
     const int width = screenRect.right - screenRect.left;
     const int height = screenRect.bottom - screenRect.top;

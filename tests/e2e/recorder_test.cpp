@@ -146,7 +146,7 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
     const std::wstring log = ArtifactPath("recorder-typing.log");
     RunningProgram run(VariantTapwell, L"", log);
     ASSERT_TRUE(run.main);
-    RecordingTarget target = CreateRecordingTarget();
+    RecordingTarget target;
     const std::wstring text = L"a\u00e9\U0001F600";
     const struct {
         int selection;
@@ -160,10 +160,12 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
         SendToProgram(controls.speed, CB_SETCURSEL, speed.selection, 0);
         FocusRecording(target);
         const size_t lines = RecordedLines(target).size();
-        ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+        ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         intervals.push_back(speed.interval);
-        EXPECT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= lines + 2; }, 20000));
-        ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+        EXPECT_GE(ReadUntilAtLeast([&] { return RecordedLines(target).size(); }, lines + 2,
+                                   TypingLimitMs(2 * text.size(), 2) + 2 * speed.interval),
+                  lines + 2);
+        ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
         WaitForQuiet(target);
     }
     const RecorderLog recorded = LogOf(log);
@@ -183,7 +185,6 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
     EXPECT_EQ(WordsOf(CallsOf(recorded, recorded.guiThread)), std::vector<std::string>());
     EXPECT_EQ(ForbiddenCalls(recorded), std::vector<std::string>());
     EXPECT_EQ(ForbiddenImports(recorded), std::vector<std::string>());
-    DestroyRecording(target);
 }
 
 // Each press on a rounded button clicks, and so does the command it sends; NO then closes at
@@ -196,7 +197,7 @@ TEST(Recorder, ThePopupsButtonsClickTwiceAndOnlyYesWaits)
     HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     ClickAt(CentreOnScreen(PartsOf(popup).no));
-    ASSERT_TRUE(ExitPopupGone(run));
+    ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
     RecorderLog recorded = LogOf(log);
     EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click", "sleep"}),
               std::vector<std::string>({"click", "click"}));
@@ -204,9 +205,7 @@ TEST(Recorder, ThePopupsButtonsClickTwiceAndOnlyYesWaits)
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
-    DWORD exitCode = STILL_ACTIVE;
-    EXPECT_TRUE(WaitForExit(run, 10000, exitCode));
-    EXPECT_EQ(exitCode, 0ul);
+    EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
     recorded = LogOf(log);
     EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click", "sleep"}),
               std::vector<std::string>({"click", "click", "click", "click", "sleep 1000"}));
@@ -230,7 +229,7 @@ TEST(Recorder, TheOwnerIsEnabledBeforeThePopupGoes)
          [](HWND popup) {
              ClickAt(PointOnScreen(popup, 400, 220));  // its background: the popup has the focus
              PressKey(VK_MENU);
-             HoldKey(VK_F4, 60);
+             TapKey(VK_F4);
              ReleaseKey(VK_MENU);
          }},
     };
@@ -242,11 +241,10 @@ TEST(Recorder, TheOwnerIsEnabledBeforeThePopupGoes)
         const HWND popup = OpenExitPopup(run);
         ASSERT_TRUE(popup);
         answer.answer(popup);
-        EXPECT_TRUE(ExitPopupGone(run));
+        EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
         const std::string main = WindowWord(run.main);
-        DWORD exitCode = STILL_ACTIVE;
         if (answer.exits) {
-            EXPECT_TRUE(WaitForExit(run, AnswerLimitMs, exitCode));
+            EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
         } else {
             EXPECT_EQ(GuiCallsWithin(log, "foreground " + main, 1), 1u);
         }

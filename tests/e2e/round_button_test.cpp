@@ -28,54 +28,48 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     const HWND no = PartsOf(popup).no;
     const size_t before = MciCommandsSoFar().size();
     PressMouseAt(CentreOnScreen(no));
-    const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return c.Count(PressedBody) > 1000; });
-    EXPECT_GT(held.Count(PressedBody), 1000);
+    const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return ButtonBodyOf(c) == "pressed"; });
+    EXPECT_EQ(ButtonBodyOf(held), "pressed");
     SaveArtifact(held, "round-button-held");
     EXPECT_EQ(CornerDifferences(held, DrawnButtonBody(85, 38, PressedBody, Outline, PopupBackground), CornerSquare), 0);
     MoveMouseTo(PointOnScreen(popup, 480, 30));
     MoveMouseTo(PointOnScreen(popup, 490, 20));
-    const Capture left = CaptureWhen(ScreenRectOf(no), [](const Capture& c) {
-        return c.Count(PressedBody) == 0 && c.Count(ButtonBody) > 1000;
-    });
-    EXPECT_EQ(left.Count(PressedBody), 0);
-    EXPECT_GT(left.Count(ButtonBody), 1000);
+    const Capture left = CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return ButtonBodyOf(c) == "normal"; });
+    EXPECT_EQ(ButtonBodyOf(left), "normal");
     EXPECT_EQ(CornerDifferences(left, DrawnButtonBody(85, 38, ButtonBody, Outline, PopupBackground), CornerSquare), 0);
     ReleaseMouse();
-    EXPECT_TRUE(ExitPopupGone(run));
-    EXPECT_TRUE(StatusReads(run, L"Ready"));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
+    EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
     EXPECT_EQ(MciCommandsAfter(before), ClickCommands(2));
 }
 
 // The BUTTON paints its own stock face straight away whenever its state changes, as it does on
-// every move while it holds the mouse: the rounded face must come back over it.
+// every move while it holds the mouse: the rounded face must come back over it. Each move while
+// held has the program repaint the button, as its own calls show: the face is looked at once
+// the program has handled them all.
 TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
 {
-    RunningProgram run(VariantTapwell);
+    const std::wstring log = ArtifactPath("recorder-held-moves.log");
+    RunningProgram run(VariantTapwell, L"", log);
     ASSERT_TRUE(run.main);
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     const HWND no = PartsOf(popup).no;
+    const std::string repainted = "invalidate " + WindowWord(no);
     const POINT centre = CentreOnScreen(no);
     PressMouseAt(centre);
+    ASSERT_EQ(ButtonBodyWithin(no, "pressed"), "pressed");
+    const size_t repaints = GuiCallCount(log, repainted);
     for (int step = 1; step <= 3; ++step)
         MoveMouseTo(POINT{centre.x + 4 * step, centre.y + step});
+    EXPECT_GE(GuiCallsWithin(log, repainted, repaints + 3), repaints + 3);
     const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) {
         return c.Count(PressedBody) > c.Size() / 2 && c.Count(Outline) > 50;
     });
     EXPECT_GT(held.Count(PressedBody), held.Size() / 2);
     EXPECT_GT(held.Count(Outline), 50);
     ReleaseMouse();
-    EXPECT_TRUE(ExitPopupGone(run));
-}
-
-// Waits until the button shows the body of that colour and not the other one.
-bool ShowsBody(HWND button, COLORREF body)
-{
-    const COLORREF other = body == PressedBody ? ButtonBody : PressedBody;
-    const Capture shown = CaptureWhen(ScreenRectOf(button), [&](const Capture& c) {
-        return c.Count(body) > c.Size() / 2 && c.Count(other) == 0;
-    });
-    return shown.Count(body) > shown.Size() / 2 && shown.Count(other) == 0;
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 }
 
 // The pointer comes and goes over the button again and again, which changes nothing on it; then
@@ -104,25 +98,25 @@ TEST(RoundButton, EveryComingBackAfterALeaveAsksForTheNextLeave)
         MoveMouseTo(on);
         ++comings;
         EXPECT_EQ(GuiCallsWithin(log, askedForALeave, comings), comings);
-        EXPECT_TRUE(ShowsBody(no, ButtonBody));
+        EXPECT_EQ(ButtonBodyWithin(no, "normal"), "normal");
         const size_t leaves = GuiCallCount(log, heardOfALeave);
         MoveMouseTo(off);
         EXPECT_EQ(GuiCallsWithin(log, heardOfALeave, leaves + 1), leaves + 1);
-        EXPECT_TRUE(ShowsBody(no, ButtonBody));
+        EXPECT_EQ(ButtonBodyWithin(no, "normal"), "normal");
     }
     PressMouseAt(on);
     ++comings;
     EXPECT_EQ(GuiCallsWithin(log, askedForALeave, comings), comings);
-    EXPECT_TRUE(ShowsBody(no, PressedBody));
+    EXPECT_EQ(ButtonBodyWithin(no, "pressed"), "pressed");
     MoveMouseTo(off);
-    EXPECT_TRUE(ShowsBody(no, ButtonBody));
+    EXPECT_EQ(ButtonBodyWithin(no, "normal"), "normal");
     MoveMouseTo(on);
     ++comings;
     EXPECT_EQ(GuiCallsWithin(log, askedForALeave, comings), comings);
-    EXPECT_TRUE(ShowsBody(no, ButtonBody));
+    EXPECT_EQ(ButtonBodyWithin(no, "normal"), "normal");
     ReleaseMouse();
-    EXPECT_TRUE(ExitPopupGone(run));
-    EXPECT_TRUE(StatusReads(run, L"Ready"));
+    EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
+    EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "driver/input.h"
+#include "driver/limits.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
 #include "driver/remote_windows.h"
@@ -14,18 +15,19 @@
 
 namespace {
 
-
-bool Pause(const ProgramRun& run)
+// F4 until the program answers, then the typing's end: the sender still presses Enter once after
+// a pause. Gives the status the program showed.
+std::wstring Pause(const ProgramRun& run, const TypingTarget& target)
 {
-    HoldKey(VK_F4, 300);
-    const bool paused = StatusReads(run, L"Paused");
-    PumpFor(400);  // the sender still presses Enter once after a pause
-    return paused;
+    const std::wstring status = PressUntilAnswered(run, VK_F4);
+    WaitForQuiet(target);
+    return status;
 }
 
-bool WaitForLines(const TypingTarget& target, size_t count, DWORD timeoutMs)
+// Waits until the target holds `count` lines, `units` long, and gives how many it held last.
+size_t LinesWithin(const TypingTarget& target, size_t count, size_t units)
 {
-    return PumpUntil([&] { return CompletedLines(target).size() >= count; }, timeoutMs);
+    return ReadUntilAtLeast([&] { return CompletedLines(target).size(); }, count, TypingLimitMs(count * units, count));
 }
 
 // Every line is the whole text, but the last, which a pause may have cut short.
@@ -45,7 +47,7 @@ TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    TypingTarget target = CreateTypingTarget();
+    TypingTarget target;
     const std::wstring texts[] = {
         L"Hello, world!",
         L"h\u00e9llo w\u00f6rld \u00f1 \u65e5\u672c\u8a9e \u0436",
@@ -55,40 +57,38 @@ TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
     for (const std::wstring& text : texts) {
         SCOPED_TRACE("text " + testing::PrintToString(text));
         ClearTarget(target);
-        ASSERT_TRUE(StartSending(run, target, text, High));
-        EXPECT_TRUE(WaitForLines(target, 3, 20000));
-        ASSERT_TRUE(Pause(run));
+        ASSERT_EQ(StartSending(run, target, text, High), L"Running");
+        EXPECT_GE(LinesWithin(target, 3, text.size()), 3u);
+        ASSERT_EQ(Pause(run, target), L"Paused");
         const std::vector<std::wstring> lines = CompletedLines(target);
         EXPECT_GE(lines.size(), 3u);
         ExpectWholeLinesOf(text, lines);
     }
-    DestroyTarget(target);
 }
 
 TEST(Sending, TextLongerThan1022UnitsIsCut)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    TypingTarget target = CreateTypingTarget();
+    TypingTarget target;
     std::wstring text;
     for (int i = 0; i < 1100; ++i)
         text += static_cast<wchar_t>(L'a' + (i / 10) % 26);  // tens of each letter, so a cut shows
-    ASSERT_TRUE(StartSending(run, target, text, High));
-    EXPECT_TRUE(WaitForLines(target, 1, 120000));
-    ASSERT_TRUE(Pause(run));
+    ASSERT_EQ(StartSending(run, target, text, High), L"Running");
+    EXPECT_GE(LinesWithin(target, 1, text.size()), 1u);
+    ASSERT_EQ(Pause(run, target), L"Paused");
     const std::vector<std::wstring> lines = CompletedLines(target);
     ASSERT_TRUE(!lines.empty());
     EXPECT_EQ(lines[0], text.substr(0, 1022));
-    DestroyTarget(target);
 }
 
 TEST(Sending, StatusAndControlsFollowF5AndF4)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    TypingTarget target = CreateTypingTarget();
+    TypingTarget target;
     const MainControls controls = MainControlsOf(run);
-    ASSERT_TRUE(StartSending(run, target, L"status", Low));
+    ASSERT_EQ(StartSending(run, target, L"status", Low), L"Running");
     Capture status = CaptureWhen(ScreenRectOf(controls.status),
                                  [](const Capture& c) { return c.Count(Green) > 10 && c.Count(Red) == 0; });
     EXPECT_GT(status.Count(Green), 10);
@@ -101,7 +101,7 @@ TEST(Sending, StatusAndControlsFollowF5AndF4)
     UnionRect(&shot, &shot, &targetFrame);
     SaveArtifact(CaptureScreen(shot), "main-window-running");
 
-    ASSERT_TRUE(Pause(run));
+    ASSERT_EQ(Pause(run, target), L"Paused");
     status = CaptureWhen(ScreenRectOf(controls.status),
                          [](const Capture& c) { return c.Count(Red) > 10 && c.Count(Green) == 0; });
     EXPECT_GT(status.Count(Red), 10);
@@ -109,15 +109,15 @@ TEST(Sending, StatusAndControlsFollowF5AndF4)
     EXPECT_TRUE(IsWindowVisible(controls.input));
     EXPECT_TRUE(IsWindowVisible(controls.speed));
 
-    // A held F4 pauses again and again: a status text changed behind its back comes back.
+    // A held F4 pauses again and again: a status text changed behind its back comes back, once for
+    // the press and again while the key stays down.
     FocusTarget(target);
-    PressKey(VK_F4);
-    PumpFor(300);
     SetTextOf(controls.status, L"changed");
-    EXPECT_TRUE(StatusReads(run, L"Paused"));
+    PressKey(VK_F4);
+    EXPECT_EQ(StatusWithin(run, L"Paused"), L"Paused");
+    SetTextOf(controls.status, L"changed");
+    EXPECT_EQ(StatusWithin(run, L"Paused"), L"Paused");
     ReleaseKey(VK_F4);
-    PumpFor(300);
-    DestroyTarget(target);
 }
 
 // Counts, not times: at High a cycle of one unit takes some 70 ms, at Low over a second.
@@ -125,25 +125,23 @@ TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    TypingTarget target = CreateTypingTarget();
+    TypingTarget target;
     const MainControls controls = MainControlsOf(run);
-    ASSERT_TRUE(StartSending(run, target, L"x", High));
+    ASSERT_EQ(StartSending(run, target, L"x", High), L"Running");
     SendToProgram(controls.speed, CB_SETCURSEL, Low, 0);
-    PumpFor(2000);
-    ASSERT_TRUE(Pause(run));
+    PumpFor(2000);  // lines are counted over a time: a rate
+    ASSERT_EQ(Pause(run, target), L"Paused");
     const size_t linesAtHigh = CompletedLines(target).size();
 
     ClearTarget(target);
     FocusTarget(target);
-    HoldKey(VK_F5, 300);
-    ASSERT_TRUE(StatusReads(run, L"Running"));
-    PumpFor(2000);
-    ASSERT_TRUE(Pause(run));
+    ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
+    PumpFor(2000);  // the same time as at High
+    ASSERT_EQ(Pause(run, target), L"Paused");
     const size_t linesAtLow = CompletedLines(target).size();
     EXPECT_GE(linesAtHigh, 8u);
     EXPECT_LE(linesAtLow, 4u);
     EXPECT_GE(linesAtLow, 1u);
-    DestroyTarget(target);
 }
 
 // A key message as a check reads it: "down 0xE7" (VK_PACKET), "char 0x61", "up 0x0D" (VK_RETURN).
@@ -163,13 +161,14 @@ TEST(Sending, EachUnitAndEnterArriveAsKeyDownCharacterAndKeyUp)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    RecordingTarget target = CreateRecordingTarget();
+    RecordingTarget target;
     const std::wstring text = L"a\u00e9\U0001F600 ";
     SetTextAndSpeed(run, text, High);
     FocusRecording(target);
-    ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
-    EXPECT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= 3; }, 20000));
-    ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+    ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
+    EXPECT_GE(ReadUntilAtLeast([&] { return RecordedLines(target).size(); }, 3, TypingLimitMs(3 * text.size(), 3)),
+              3u);
+    ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
     WaitForQuiet(target);
 
     std::vector<std::string> received;
@@ -187,7 +186,6 @@ TEST(Sending, EachUnitAndEnterArriveAsKeyDownCharacterAndKeyUp)
     EXPECT_GE(RecordedLines(target).size(), 3u);
     EXPECT_EQ(received, expected);
     EXPECT_EQ(UnfinishedLine(target), L"");
-    DestroyRecording(target);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/input.h"
+#include "driver/limits.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
 #include "driver/remote_windows.h"
@@ -10,43 +11,33 @@
 
 namespace {
 
-HWND YesButtonOf(HWND popup)
-{
-    return ChildrenInOrder(popup)[2];
-}
-
 TEST(Shutdown, YesEndsTheProcessWithExitCodeZero)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    ClickAt(CentreOnScreen(YesButtonOf(popup)));
-    DWORD exitCode = STILL_ACTIVE;
-    EXPECT_TRUE(WaitForExit(run, 10000, exitCode));
-    EXPECT_EQ(exitCode, 0ul);
+    ClickAt(CentreOnScreen(PartsOf(popup).yes));
+    EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
 }
 
 // F5 while the popup asks starts a cycle of 1022 units, over eight seconds of typing; YES then
-// ends the process a second later all the same.
+// ends the process a second later all the same, well before the line could be done.
 TEST(Shutdown, ExitDoesNotWaitForABusySender)
 {
+    const DWORD BeforeTheLineIsDoneMs = 4000;
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    TypingTarget target = CreateTypingTarget();
-    const std::vector<HWND> children = ChildrenInOrder(run.main);
-    SetTextOf(children[6], std::wstring(1022, L'w'));
+    TypingTarget target;
+    SetTextOf(MainPartOf(run, InputPart), std::wstring(1022, L'w'));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     FocusTarget(target);
-    HoldKey(VK_F5, 300);
-    ASSERT_TRUE(PumpUntil([&] { return GetWindowTextLengthW(target.edit) > 20; }, 10000));
-    ClickAt(CentreOnScreen(YesButtonOf(popup)));
-    DWORD exitCode = STILL_ACTIVE;
-    EXPECT_TRUE(WaitForExit(run, 4000, exitCode));
-    EXPECT_EQ(exitCode, 0ul);
+    ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
+    ASSERT_GT(ReadUntilAtLeast([&] { return GetWindowTextLengthW(target.edit); }, 21, AnswerLimitMs), 20);
+    ClickAt(CentreOnScreen(PartsOf(popup).yes));
+    EXPECT_EQ(ExitWithin(run, BeforeTheLineIsDoneMs), ExitCode(0));
     EXPECT_LT(GetWindowTextLengthW(target.edit), 1022);
-    DestroyTarget(target);
 }
 
 }  // namespace

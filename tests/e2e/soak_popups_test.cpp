@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/input.h"
+#include "driver/limits.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
 #include "driver/remote_windows.h"
@@ -15,32 +16,6 @@
 #include <memory>
 
 namespace {
-
-const DWORD Generous = 10000;
-
-bool Shows(HWND button, COLORREF body)
-{
-    return CaptureScreen(ScreenRectOf(button)).Count(body) > 1000;
-}
-
-// Real mouse input as the driver's, without its fixed pauses: what follows is polled for. The move
-// and the press go out back to back, so Wine's own report of the move may reach the button after
-// the press, as a shaking hand's would.
-void SendMouse(DWORD flags, POINT screenPoint = POINT())
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = MulDiv(screenPoint.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = MulDiv(screenPoint.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof(INPUT));
-}
-
-void PressMouseOn(HWND window)
-{
-    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, CentreOnScreen(window));
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-}
 
 // One close answered NO with a real click, held until the pressed body is on the screen so that
 // its paint is counted with the rest; then the state that the popup saved must be back. False once
@@ -54,29 +29,27 @@ bool AskAndAnswerNo(const ProgramRun& run, bool running, bool controlsShown)
         return false;
     // The popup covers StatusValue, so only its text is read while it asks.
     const HWND status = MainControlsOf(run).status;
-    PumpUntil([&] { return !IsWindowEnabled(run.main) && TextOf(status) == L"Paused"; }, Generous);
+    PumpUntil([&] { return !IsWindowEnabled(run.main) && TextOf(status) == L"Paused"; }, AnswerLimitMs);
     EXPECT_EQ(CountExitPopups(run), 1);
     EXPECT_FALSE(IsWindowEnabled(run.main));
     EXPECT_EQ(TextOf(status), L"Paused");
     EXPECT_EQ(IsWindowVisible(MainControlsOf(run).input) != FALSE, controlsShown);
 
     const HWND no = PartsOf(popup).no;
-    PressMouseOn(no);
-    const bool pressedShown = PumpUntil([&] { return Shows(no, PressedBody); }, Generous);
-    SendMouse(MOUSEEVENTF_LEFTUP);
-    EXPECT_TRUE(pressedShown);
-    if (!pressedShown)
+    PressMouseAt(CentreOnScreen(no));
+    const std::string held = ButtonBodyWithin(no, "pressed");
+    ReleaseMouse();
+    EXPECT_EQ(held, "pressed");
+    if (held != "pressed")
         return false;
-    const bool gone = ExitPopupGone(run);
-    EXPECT_TRUE(gone);
-    if (!gone)
+    const int left = ExitPopupsWithin(run, 0);
+    EXPECT_EQ(left, 0);
+    if (left != 0)
         return false;
     const std::wstring restored = State(running ? L"Running" : L"Ready", running, controlsShown);
     // MainWindow erases its background under its children, so the label may be blank for a moment
     // after it first shows the state: the state checked is the one the poll saw, not a later look.
-    std::wstring shown;
-    PumpUntil([&] { return (shown = ShownState(run)) == restored; }, Generous);
-    EXPECT_EQ(shown, restored);
+    EXPECT_EQ(ShownStateWithin(run, restored), restored);
     EXPECT_TRUE(IsWindowEnabled(run.main));
     return !testing::Test::HasFailure();
 }
@@ -111,7 +84,7 @@ TEST_P(SoakPopups, ManyClosesAnsweredNo)
         SCOPED_TRACE("turn " + std::to_string(turn + 1));
         const bool fromRunning = turn % 2 == 1;
         if (turn > 0) {
-            ASSERT_TRUE(PressUntilAnswered(run, fromRunning ? VK_F5 : VK_F4));
+            ASSERT_EQ(PressUntilAnswered(run, fromRunning ? VK_F5 : VK_F4), fromRunning ? L"Running" : L"Paused");
         }
         if (!AskAndAnswerNo(run, fromRunning, !fromRunning))
             return;
@@ -122,7 +95,7 @@ TEST_P(SoakPopups, ManyClosesAnsweredNo)
             // A paint may hold a few objects for a moment: the count checked is the one the poll saw.
             const int due = level + (turn - 1) * perPopup;
             int live = -1;
-            PumpUntil([&] { return (live = LiveGdiObjects(run)) == due; }, Generous);
+            PumpUntil([&] { return (live = LiveGdiObjects(run)) == due; }, SettleLimitMs);
             ASSERT_EQ(live, due);
         }
     }
@@ -141,7 +114,8 @@ TEST_F(SoakPopups, CloseStormsOpenOnePopup)
     for (int storm = 0; storm < storms; ++storm) {
         SCOPED_TRACE("storm " + std::to_string(storm + 1));
         if (storm > 0) {
-            EXPECT_TRUE(PressUntilAnswered(run, storm % 2 == 1 ? VK_F5 : VK_F4));
+            const bool start = storm % 2 == 1;
+            EXPECT_EQ(PressUntilAnswered(run, start ? VK_F5 : VK_F4), start ? L"Running" : L"Paused");
         }
         for (int close = 0; close < 100; ++close)
             PostMessageW(run.main, WM_CLOSE, 0, 0);
@@ -155,9 +129,7 @@ TEST_F(SoakPopups, CloseStormsOpenOnePopup)
     ASSERT_TRUE(popup);
     EXPECT_EQ(CountExitPopups(run), 1);
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
-    DWORD exitCode = STILL_ACTIVE;
-    EXPECT_TRUE(WaitForExit(run, Generous, exitCode));
-    EXPECT_EQ(exitCode, 0ul);
+    EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
 }
 
 // Each try takes the next build and the next state of the sound file, so that over six tries
@@ -203,7 +175,7 @@ TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
     for (int n = 0; line.size() < 1022; ++n)
         line += L"exit \u00e9\u65e5 " + std::to_wstring(n) + L' ';
     line.resize(1022);
-    RecordingTarget target = CreateRecordingTarget();
+    RecordingTarget target;
     const int attempts = 20;
     HWND popup = nullptr;
     std::unique_ptr<RunningProgram> run = AskingProgram(0, line, popup);
@@ -213,15 +185,13 @@ TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
         ASSERT_TRUE(popup);
         if (ending) {
             SCOPED_TRACE("the end of " + TryName(attempt - 1));
-            DWORD exitCode = STILL_ACTIVE;
-            ASSERT_TRUE(WaitForExit(*ending, Generous, exitCode));
-            EXPECT_EQ(exitCode, 0ul);
+            ASSERT_EQ(ExitWithin(*ending, ExitLimitMs), ExitCode(0));
             ending.reset();
         }
-        FocusRecording(target);  // which also takes in what the last program typed on the way out
-        ClearRecording(target);
-        EXPECT_TRUE(PressUntilAnswered(*run, VK_F5));
-        EXPECT_TRUE(PumpUntil([&] { return RecordedUnits(target) > 0; }, Generous));
+        FocusRecording(target);
+        ClearRecording(target);  // and what the last program typed on its way out
+        EXPECT_EQ(PressUntilAnswered(*run, VK_F5), L"Running");
+        EXPECT_GT(ReadUntilAtLeast([&] { return RecordedUnits(target); }, 1, AnswerLimitMs), 0u);
         const std::wstring typed = UnfinishedLine(target);
         EXPECT_EQ(typed, line.substr(0, typed.size()));
         EXPECT_EQ(CountExitPopups(*run), 1);
@@ -230,10 +200,7 @@ TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
         if (attempt + 1 < attempts)
             run = AskingProgram(attempt + 1, line, popup);
     }
-    DWORD exitCode = STILL_ACTIVE;
-    EXPECT_TRUE(WaitForExit(*ending, Generous, exitCode));
-    EXPECT_EQ(exitCode, 0ul);
-    DestroyRecording(target);
+    EXPECT_EQ(ExitWithin(*ending, ExitLimitMs), ExitCode(0));
 }
 
 }  // namespace

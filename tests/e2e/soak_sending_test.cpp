@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/input.h"
+#include "driver/limits.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
 #include "driver/remote_windows.h"
@@ -50,21 +51,32 @@ bool IsInOrderWithin(const std::wstring& part, const std::wstring& text)
 }
 
 // "Running" in green with InputBox and SpeedList hidden, or "Paused" in red with them shown.
-bool ShowsState(const ProgramRun& run, bool running)
+std::wstring Shown(bool running)
 {
-    const std::wstring expected = State(running ? L"Running" : L"Paused", running, !running);
-    return PumpUntil([&] { return ShownState(run) == expected; }, 10000);
+    return State(running ? L"Running" : L"Paused", running, !running);
 }
 
-// Lets the sender run until the target has `lines` more whole lines, then pauses.
-bool RunForLines(const ProgramRun& run, const RecordingTarget& target, size_t lines, DWORD timeoutMs)
+// Waits until `count` more lines, `units` long, have arrived, and gives how many did.
+size_t LinesWithin(const RecordingTarget& target, size_t count, size_t units)
 {
-    const size_t goal = RecordedLines(target).size() + lines;
+    const size_t before = RecordedLines(target).size();
+    return ReadUntilAtLeast([&] { return RecordedLines(target).size() - before; }, count,
+                            TypingLimitMs(count * units, count));
+}
+
+// Lets the sender run until the target has `lines` more whole lines of `units`, then pauses; gives
+// how many arrived, none if F5 or F4 went unanswered.
+size_t RunForLines(const ProgramRun& run, const RecordingTarget& target, size_t lines, size_t units)
+{
     FocusRecording(target);
-    if (!PressUntilAnswered(run, VK_F5))
-        return false;
-    const bool typed = PumpUntil([&] { return RecordedLines(target).size() >= goal; }, timeoutMs);
-    return PressUntilAnswered(run, VK_F4) && typed;
+    const std::wstring started = PressUntilAnswered(run, VK_F5);
+    EXPECT_EQ(started, L"Running");
+    if (started != L"Running")
+        return 0;
+    const size_t typed = LinesWithin(target, lines, units);
+    const std::wstring paused = PressUntilAnswered(run, VK_F4);
+    EXPECT_EQ(paused, L"Paused");
+    return paused == L"Paused" ? typed : 0;
 }
 
 std::wstring LongText(size_t units, wchar_t first)
@@ -99,10 +111,11 @@ void PutIntoInputBox(const ProgramRun& run, const std::wstring& text, bool paste
     PutOnClipboard(text);
     SetTextOf(input, L"");
     ClickAt(CentreOnScreen(input));
+    FocusWithin(run, input);
     PressKey(VK_CONTROL);
-    HoldKey('V', 60);
+    TapKey('V');
     ReleaseKey(VK_CONTROL);
-    PumpUntil([&] { return TextOf(input).size() > LineUnits; }, 10000);
+    PumpUntil([&] { return TextOf(input).size() > LineUnits; }, AnswerLimitMs);
 }
 
 // Two texts of 100,000 units, one put into InputBox by WM_SETTEXT and one pasted: each start
@@ -111,7 +124,7 @@ TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    RecordingTarget target = CreateRecordingTarget();
+    RecordingTarget target;
     const std::wstring texts[] = {MixedLine(L'A'), MixedLine(L'B')};
     ASSERT_EQ(texts[0].size(), LineUnits);
     const MainControls controls = MainControlsOf(run);
@@ -119,8 +132,8 @@ TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
     for (int which = 0; which < 2; ++which) {
         SCOPED_TRACE(which == 0 ? "by WM_SETTEXT" : "pasted");
         PutIntoInputBox(run, texts[which] + LongText(100000 - LineUnits, L'a'), which == 1);
-        ASSERT_TRUE(TextOf(controls.input).size() > LineUnits);
-        ASSERT_TRUE(RunForLines(run, target, 5, 300000));
+        ASSERT_GT(TextOf(controls.input).size(), LineUnits);
+        ASSERT_GE(RunForLines(run, target, 5, LineUnits), 5u);
         WaitForQuiet(target);
     }
 
@@ -144,7 +157,6 @@ TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
     EXPECT_LE(cut[1], 1u);
     EXPECT_GE((whole[0] + whole[1]) * LineUnits, 10000u);
     EXPECT_EQ(UnfinishedLine(target), L"");
-    DestroyRecording(target);
 }
 
 // 200 presses, F5 and F4 by turns, each held until the program answers; the typing in between
@@ -153,7 +165,7 @@ TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
 {
     RunningProgram run(VariantTapwell, SoundFolder(SoundMissing));
     ASSERT_TRUE(run.main);
-    RecordingTarget target = CreateRecordingTarget();
+    RecordingTarget target;
     const std::wstring text = L"storm \u00e9\u65e5\U0001F600\t!";
     SetTextAndSpeed(run, text, High);
     FocusRecording(target);
@@ -163,15 +175,16 @@ TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
     for (int pair = 0; pair < pairs && outOfStep == 0; ++pair) {
         SCOPED_TRACE("press pair " + std::to_string(pair + 1));
         const size_t unitsBefore = RecordedUnits(target);
-        EXPECT_TRUE(PressUntilAnswered(run, VK_F5));
-        const bool running = ShowsState(run, true);
-        EXPECT_TRUE(running);
+        EXPECT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
+        const std::wstring running = ShownStateWithin(run, Shown(true));
+        EXPECT_EQ(running, Shown(true));
         // Something is typed before each pause, so that pauses fall inside lines too.
-        EXPECT_TRUE(PumpUntil([&] { return RecordedUnits(target) > unitsBefore; }, 10000));
-        EXPECT_TRUE(PressUntilAnswered(run, VK_F4));
-        const bool paused = ShowsState(run, false);
-        EXPECT_TRUE(paused);
-        outOfStep += !running + !paused;
+        EXPECT_GT(ReadUntilAtLeast([&] { return RecordedUnits(target); }, unitsBefore + 1, AnswerLimitMs),
+                  unitsBefore);
+        EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
+        const std::wstring paused = ShownStateWithin(run, Shown(false));
+        EXPECT_EQ(paused, Shown(false));
+        outOfStep += (running != Shown(true)) + (paused != Shown(false));
     }
     WaitForQuiet(target);
 
@@ -186,7 +199,6 @@ TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
     EXPECT_LE(cutLines, pairs);
     EXPECT_GE(RecordedLines(target).size(), static_cast<size_t>(pairs));
     EXPECT_EQ(UnfinishedLine(target), L"");
-    DestroyRecording(target);
 }
 
 // Every whole line is the text, and the one a pause cut is a prefix of it.
@@ -210,7 +222,7 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
 {
     RunningProgram run(VariantMsg, SoundFolder(SoundUnreadable));
     ASSERT_TRUE(run.main);
-    RecordingTarget target = CreateRecordingTarget();
+    RecordingTarget target;
     const MainControls controls = MainControlsOf(run);
     SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
 
@@ -220,7 +232,7 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
         SetTextOf(controls.input, text);
         ASSERT_EQ(TextOf(controls.input), text);
         ClearRecording(target);
-        ASSERT_TRUE(RunForLines(run, target, 3, 30000));
+        ASSERT_GE(RunForLines(run, target, 3, text.size()), 3u);
         WaitForQuiet(target);
         ExpectLinesOf(text, RecordedLines(target), 3);
     }
@@ -229,23 +241,22 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
         SetTextOf(controls.input, L"keep");
         ClearRecording(target);
         FocusRecording(target);
-        ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
-        ASSERT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= 2; }, 30000));
+        ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
+        ASSERT_GE(LinesWithin(target, 2, 4), 2u);
         SetTextOf(controls.input, L"");
         const size_t emptiedAt = RecordedLines(target).size();
-        ASSERT_TRUE(PumpUntil([&] { return RecordedLines(target).size() >= emptiedAt + 5; }, 30000));
-        ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
+        ASSERT_GE(LinesWithin(target, 5, 4), 5u);
+        ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
         WaitForQuiet(target);
         ExpectLinesOf(L"keep", RecordedLines(target), emptiedAt + 4);
 
         // The next start captures the empty box: Enter alone, line after line.
         ClearRecording(target);
-        ASSERT_TRUE(RunForLines(run, target, 5, 30000));
+        ASSERT_GE(RunForLines(run, target, 5, 0), 5u);
         WaitForQuiet(target);
         EXPECT_GE(RecordedLines(target).size(), 5u);
         EXPECT_EQ(RecordedLines(target), std::vector<std::wstring>(RecordedLines(target).size(), L""));
     }
-    DestroyRecording(target);
 }
 
 // The target is destroyed in the middle of a line: the typing goes on into whatever has the
@@ -254,23 +265,24 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
 {
     RunningProgram run(VariantMsg);
     ASSERT_TRUE(run.main);
-    RecordingTarget first = CreateRecordingTarget(720, 60);
-    RecordingTarget second = CreateRecordingTarget(720, 400);
+    RecordingTarget first(720, 60);
+    RecordingTarget second(720, 400);
     const std::wstring text = LongText(300, L'k');
     SetTextAndSpeed(run, text, High);
     FocusRecording(first);
-    ASSERT_TRUE(PressUntilAnswered(run, VK_F5));
+    ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     ASSERT_TRUE(PumpUntil([&] { return !RecordedLines(first).empty() && UnfinishedLine(first).size() > 50; },
-                          30000));
+                          TypingLimitMs(2 * text.size(), 2)))
+        << RecordedLines(first).size() << " lines and " << UnfinishedLine(first).size() << " units of the next";
     DestroyRecording(first);
 
     FocusRecording(second);
-    ASSERT_TRUE(PumpUntil([&] { return RecordedLines(second).size() >= 3; }, 30000));
-    ASSERT_TRUE(PressUntilAnswered(run, VK_F4));
-    EXPECT_TRUE(ShowsState(run, false));
+    ASSERT_GE(LinesWithin(second, 3, text.size()), 3u);
+    ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
+    EXPECT_EQ(ShownStateWithin(run, Shown(false)), Shown(false));
     WaitForQuiet(second);
     const size_t unitsAfterPause = RecordedUnits(second);
-    PumpFor(1000);
+    PumpFor(1000);  // nothing may arrive while paused
     EXPECT_EQ(RecordedUnits(second), unitsAfterPause);
 
     // The line under way when the first target went finishes here, then whole lines follow. The
@@ -283,7 +295,6 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
     lines.erase(lines.begin());
     ExpectLinesOf(text, lines, 1);
     EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-    DestroyRecording(second);
 }
 
 }  // namespace

@@ -4,16 +4,12 @@
 #include "driver/programs.h"
 #include "driver/remote_windows.h"
 #include "driver/screen.h"
+#include "driver/tapwell.h"
 #include "driver/trace.h"
 
 namespace {
 
 const int TipsBitmap = 103;
-
-HWND PanelOf(const ProgramRun& run)
-{
-    return ChildrenInOrder(run.main)[2];
-}
 
 // Every pixel equals the picture stretched here the same way, and the white class background
 // shows nowhere near as much as it would without the picture.
@@ -32,7 +28,7 @@ TEST(TipsPanel, ShowsTheTipsPictureStretchedToThePanel)
 {
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    ExpectThePicture(PanelOf(run));
+    ExpectThePicture(MainPartOf(run, TipsPanelPart));
 }
 
 // GetGuiResources is a stub under Wine; Wine's own count of the process's GDI objects is not.
@@ -41,7 +37,7 @@ TEST(TipsPanel, RepaintsLeaveNoGdiObjectsBehind)
     ASSERT_TRUE(TraceAvailable());
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
-    const HWND panel = PanelOf(run);
+    const HWND panel = MainPartOf(run, TipsPanelPart);
     RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     const int before = SettledGdiObjects(run);
     EXPECT_GT(before, 0);

@@ -1,19 +1,27 @@
-// Keyboard and mouse input, injected with SendInput as a user's would arrive.
+// Keyboard and mouse input, injected with SendInput as a user's would arrive. Each verb returns as
+// soon as the system has taken the input into its input stream; what the program makes of it is
+// for the caller to wait for, by what the program shows. No verb waits a fixed time, but HoldKey:
+// the program polls its keys, and a key it is to see must stay down for longer than a poll.
 #pragma once
 
 #include <windows.h>
 
+#include "limits.h"
 #include "pump.h"
 
 void PressKey(WORD virtualKey);
 void ReleaseKey(WORD virtualKey);
-// The program polls every 50 ms, and 250 ms after an action, so a key must stay down for longer.
+// Pressed and released, for a window that reads key messages; the program's polling may miss it.
+void TapKey(WORD virtualKey);
+// The program polls every 50 ms, and 250 ms after an action: held for holdMs, repeating as
+// HoldKeyUntil's does, then let go.
 void HoldKey(WORD virtualKey, DWORD holdMs);
 
-// Holds the key until the condition holds (or 10 s pass), then lets it go. It is pressed again
-// every 100 ms, as a held key repeats; that matters under Wine, which lines its key state up with
-// the X keyboard's whenever one of its windows takes the focus, and the X keyboard knows nothing
-// of injected keys, so a key held by a single press may be let go behind the test's back.
+// Holds the key until the condition holds (or the answer's limit passes), then lets it go. It is
+// pressed again every 100 ms, as a held key repeats; that matters under Wine, which lines its key
+// state up with the X keyboard's whenever one of its windows takes the focus, and the X keyboard
+// knows nothing of injected keys, so a key held by a single press may be let go behind the test's
+// back.
 template <typename Condition>
 bool HoldKeyUntil(WORD virtualKey, Condition condition)
 {
@@ -26,13 +34,14 @@ bool HoldKeyUntil(WORD virtualKey, Condition condition)
             }
             return condition();
         },
-        10000);
+        AnswerLimitMs);
     ReleaseKey(virtualKey);
-    PumpFor(30);
     return held;
 }
 
 void MoveMouseTo(POINT screenPoint);
+// A press on the window of the last one, where it was and within the double-click time, would be
+// a double click: a user's next press waits that out, and so does this one.
 void PressMouseAt(POINT screenPoint);
 void ReleaseMouse();
 void ClickAt(POINT screenPoint);

@@ -2,8 +2,10 @@
 #include "programs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
+#include "limits.h"
 #include "pump.h"
 #include "recorder.h"
 #include "remote_windows.h"
@@ -103,22 +105,28 @@ bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingD
                                              : StartRecordedProgram(exe, workingDir, recorderLog, run.process);
     if (!started)
         return false;
-    WaitForInputIdle(run.process.hProcess, 10000);
-    const bool found = PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; },
-                                 20000);
-    PumpFor(300);  // the workers start right after the window: give them their first poll
-    return found;
+    WaitForInputIdle(run.process.hProcess, StartLimitMs);
+    return PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; },
+                     StartLimitMs);
 }
 
-bool WaitForExit(ProgramRun& run, DWORD timeoutMs, DWORD& exitCode)
+std::string ExitCode(DWORD code)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, code < 0x10000 ? "exit code %lu" : "exit code 0x%08lx",
+                  static_cast<unsigned long>(code));
+    return text;
+}
+
+std::string ExitWithin(const ProgramRun& run, DWORD timeoutMs)
 {
     if (!run.process.hProcess)
-        return false;
-    const bool ended = PumpUntil([&run] { return WaitForSingleObject(run.process.hProcess, 0) == WAIT_OBJECT_0; },
-                                 timeoutMs);
-    if (ended)
-        GetExitCodeProcess(run.process.hProcess, &exitCode);
-    return ended;
+        return "not started";
+    if (!PumpUntil([&run] { return WaitForSingleObject(run.process.hProcess, 0) == WAIT_OBJECT_0; }, timeoutMs))
+        return "still running";
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(run.process.hProcess, &code);
+    return ExitCode(code);
 }
 
 DWORD StopProgram(ProgramRun& run)
@@ -130,7 +138,7 @@ DWORD StopProgram(ProgramRun& run)
         GetExitCodeProcess(run.process.hProcess, &exitCode);
     } else {
         TerminateProcess(run.process.hProcess, 1);
-        WaitForSingleObject(run.process.hProcess, 5000);
+        WaitForSingleObject(run.process.hProcess, AnswerLimitMs);
     }
     ForgetProgram(run.process);
     run = ProgramRun();

@@ -36,7 +36,10 @@ bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingD
                   const std::wstring& recorderLog = L"");
 // Ends the program if it still runs, and returns its exit code if it ended by itself.
 DWORD StopProgram(ProgramRun& run);
-bool WaitForExit(ProgramRun& run, DWORD timeoutMs, DWORD& exitCode);
+// Waits until the program has ended and says how: "exit code 0", or "still running".
+std::string ExitWithin(const ProgramRun& run, DWORD timeoutMs);
+// What a check expects of a program that ended by itself with that code.
+std::string ExitCode(DWORD code);
 
 // A program started for one test and ended with it, whatever way the test leaves.
 struct RunningProgram : ProgramRun {

@@ -22,3 +22,31 @@ bool PumpUntil(Condition condition, DWORD timeoutMs)
     }
     return true;
 }
+
+// Reads a value until it is what `done` waits for or the limit passes, and gives the value read
+// last: a check holds that, and prints it when it is not what was due.
+template <typename Read, typename Done>
+auto ReadUntil(Read read, Done done, DWORD timeoutMs) -> decltype(read())
+{
+    decltype(read()) seen{};
+    PumpUntil(
+        [&] {
+            seen = read();
+            return done(seen);
+        },
+        timeoutMs);
+    return seen;
+}
+
+template <typename Read, typename Value>
+auto ReadUntilEqual(Read read, const Value& due, DWORD timeoutMs) -> decltype(read())
+{
+    return ReadUntil(read, [&due](const decltype(read())& seen) { return seen == due; }, timeoutMs);
+}
+
+template <typename Read, typename Value>
+auto ReadUntilAtLeast(Read read, const Value& due, DWORD timeoutMs) -> decltype(read())
+{
+    const decltype(read()) least = static_cast<decltype(read())>(due);
+    return ReadUntil(read, [&least](const decltype(read())& seen) { return seen >= least; }, timeoutMs);
+}

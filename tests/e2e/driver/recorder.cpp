@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "limits.h"
 #include "programs.h"
 #include "pump.h"
 
@@ -102,7 +103,7 @@ bool StartRecordedProgram(const std::wstring& exe, const std::wstring& workingDi
             return (ReadRecorderLog(logPath, log) && log.ready) ||
                    WaitForSingleObject(launcher.hProcess, 0) == WAIT_OBJECT_0;
         },
-        60000) && log.ready;
+        RecorderLimitMs) && log.ready;
     // recorded-start holds the program's handle until the program ends, so while it runs the id
     // names the program and no later process.
     HANDLE program = ready ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,

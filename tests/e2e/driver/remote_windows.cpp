@@ -1,6 +1,8 @@
 // Reading and changing another process's windows.
 #include "remote_windows.h"
 
+#include "limits.h"
+
 static const LRESULT NoAnswer = -1000;
 
 std::vector<HWND> ChildrenInOrder(HWND parent)
@@ -44,7 +46,7 @@ std::wstring ClassOf(HWND window)
 LRESULT SendToProgram(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_BLOCK, 5000, &result))
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_BLOCK, SendLimitMs, &result))
         return NoAnswer;
     return static_cast<LRESULT>(result);
 }

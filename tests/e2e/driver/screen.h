@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "limits.h"
 #include "pump.h"
 
 struct Capture {
@@ -19,7 +20,7 @@ Capture CaptureScreen(RECT screenRect);
 // Captures the screen rectangle until `ready` holds for the capture or the limit runs out, and
 // returns the last capture: a check waits so for a repaint, then checks what it shows.
 template <typename Ready>
-Capture CaptureWhen(RECT screenRect, Ready ready, DWORD timeoutMs = 10000)
+Capture CaptureWhen(RECT screenRect, Ready ready, DWORD timeoutMs = AnswerLimitMs)
 {
     Capture capture;
     PumpUntil([&] { return ready(capture = CaptureScreen(screenRect)); }, timeoutMs);

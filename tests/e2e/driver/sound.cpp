@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cwctype>
 
+#include "limits.h"
 #include "programs.h"
 
 namespace {
@@ -194,7 +195,7 @@ bool StartRecording(SoundRecording& recording)
     recording.watcher = CreateThread(nullptr, 0, WatchGrowth, recording.clock, 0, nullptr);
     const double start = NowMs();
     while (FileSize(recording.file) <= 0) {
-        if (NowMs() - start > 10000 || FileExists(recording.file + L".done")) {
+        if (NowMs() - start > AnswerLimitMs || FileExists(recording.file + L".done")) {
             StopRecording(recording);
             return false;
         }
@@ -225,7 +226,7 @@ std::vector<HeardClick> StopRecording(SoundRecording& recording, bool keep)
     const std::string pid = Quoted(recording.unixFile + ".pid");
     if (StartShell("test -s " + pid + " && kill $(cat " + pid + ")")) {
         const double start = NowMs();
-        while (!FileExists(recording.file + L".done") && NowMs() - start < 10000)
+        while (!FileExists(recording.file + L".done") && NowMs() - start < AnswerLimitMs)
             Sleep(10);
     }
     if (recording.watcher) {

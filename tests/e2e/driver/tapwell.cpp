@@ -40,11 +40,28 @@ int CountExitPopups(const ProgramRun& run)
     return static_cast<int>(ExitPopupsOf(run).size());
 }
 
-// A button as it shows when neither pressed nor covered: its body over most of it.
+std::string ButtonBodyOf(const Capture& shown)
+{
+    const int normal = shown.Count(ButtonBody);
+    const int pressed = shown.Count(PressedBody);
+    if (normal > shown.Size() / 2 && pressed == 0)
+        return "normal";
+    if (pressed > shown.Size() / 2 && normal == 0)
+        return "pressed";
+    return std::to_string(normal) + " normal and " + std::to_string(pressed) + " pressed pixels of " +
+           std::to_string(shown.Size());
+}
+
+std::string ButtonBodyWithin(HWND button, const std::string& due)
+{
+    return ButtonBodyOf(CaptureWhen(ScreenRectOf(button), [&](const Capture& c) { return ButtonBodyOf(c) == due; },
+                                    AnswerLimitMs));
+}
+
+// A button as it shows when neither pressed nor covered.
 static bool ButtonShown(HWND button)
 {
-    const Capture shown = CaptureScreen(ScreenRectOf(button));
-    return shown.Count(ButtonBody) > shown.Size() / 2;
+    return ButtonBodyOf(CaptureScreen(ScreenRectOf(button))) == "normal";
 }
 
 HWND OpenExitPopup(const ProgramRun& run)
@@ -64,7 +81,7 @@ HWND WaitForExitPopup(const ProgramRun& run)
             const PopupParts parts = popup ? PartsOf(popup) : PopupParts{};
             return parts.no && ButtonShown(parts.yes) && ButtonShown(parts.no);
         },
-        10000);
+        AnswerLimitMs);
     return popup;
 }
 
@@ -72,34 +89,41 @@ bool PostedMessagesHandled(const ProgramRun& run, int marker)
 {
     const HWND speed = MainControlsOf(run).speed;
     PostMessageW(speed, CB_SETCURSEL, marker, 0);
-    return PumpUntil([&] { return SendToProgram(speed, CB_GETCURSEL, 0, 0) == marker; }, 10000);
+    return PumpUntil([&] { return SendToProgram(speed, CB_GETCURSEL, 0, 0) == marker; }, AnswerLimitMs);
 }
 
-bool ExitPopupGone(const ProgramRun& run)
+int ExitPopupsWithin(const ProgramRun& run, int count)
 {
-    return PumpUntil([&] { return FindExitPopup(run) == nullptr; }, 10000);
+    return ReadUntilEqual([&] { return CountExitPopups(run); }, count, AnswerLimitMs);
+}
+
+HWND FocusOf(const ProgramRun& run)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(run.process.dwThreadId, &info) ? info.hwndFocus : nullptr;
+}
+
+HWND FocusWithin(const ProgramRun& run, HWND window)
+{
+    return ReadUntilEqual([&] { return FocusOf(run); }, window, AnswerLimitMs);
+}
+
+HWND MainPartOf(const ProgramRun& run, MainPart part)
+{
+    const std::vector<HWND> children = ChildrenInOrder(run.main);
+    return static_cast<size_t>(part) < children.size() ? children[part] : nullptr;
 }
 
 MainControls MainControlsOf(const ProgramRun& run)
 {
-    const std::vector<HWND> children = ChildrenInOrder(run.main);
-    if (children.size() < 9)
-        return {};
-    return {children[4], children[6], children[8]};
+    return {MainPartOf(run, StatusPart), MainPartOf(run, InputPart), MainPartOf(run, SpeedPart)};
 }
 
 std::wstring StatusWithin(const ProgramRun& run, const wchar_t* text)
 {
-    const HWND status = MainControlsOf(run).status;
-    std::wstring shown;
-    PumpUntil([&] { return (shown = TextOf(status)) == text; }, AnswerLimitMs);
-    return shown;
-}
-
-bool StatusReads(const ProgramRun& run, const wchar_t* text)
-{
-    const HWND status = MainControlsOf(run).status;
-    return PumpUntil([&] { return TextOf(status) == text; }, 5000);
+    const HWND status = MainPartOf(run, StatusPart);
+    return ReadUntilEqual([&] { return TextOf(status); }, std::wstring(text), AnswerLimitMs);
 }
 
 void SetTextAndSpeed(const ProgramRun& run, const std::wstring& text, int speed)
@@ -109,12 +133,11 @@ void SetTextAndSpeed(const ProgramRun& run, const std::wstring& text, int speed)
     SendToProgram(controls.speed, CB_SETCURSEL, speed, 0);
 }
 
-bool StartSending(const ProgramRun& run, const TypingTarget& target, const std::wstring& text, int speed)
+std::wstring StartSending(const ProgramRun& run, const TypingTarget& target, const std::wstring& text, int speed)
 {
     SetTextAndSpeed(run, text, speed);
     FocusTarget(target);
-    HoldKey(VK_F5, 300);
-    return StatusReads(run, L"Running");
+    return PressUntilAnswered(run, VK_F5);
 }
 
 std::wstring SoundFolder(SoundFile sound)
@@ -157,14 +180,14 @@ std::wstring State(const wchar_t* status, bool running, bool controlsShown)
 
 std::wstring ShownStateWithin(const ProgramRun& run, const std::wstring& state)
 {
-    std::wstring shown;
-    PumpUntil([&] { return (shown = ShownState(run)) == state; }, AnswerLimitMs);
-    return shown;
+    return ReadUntilEqual([&] { return ShownState(run); }, state, AnswerLimitMs);
 }
 
-bool PressUntilAnswered(const ProgramRun& run, WORD virtualKey)
+std::wstring PressUntilAnswered(const ProgramRun& run, WORD virtualKey)
 {
     const wchar_t* status = virtualKey == VK_F5 ? L"Running" : L"Paused";
-    const HWND statusValue = MainControlsOf(run).status;
-    return HoldKeyUntil(virtualKey, [&] { return TextOf(statusValue) == status; });
+    const HWND statusValue = MainPartOf(run, StatusPart);
+    std::wstring shown;
+    HoldKeyUntil(virtualKey, [&] { return (shown = TextOf(statusValue)) == status; });
+    return shown;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "programs.h"
+#include "screen.h"
 #include "targets.h"
 
 // What several suites read of the design: StatusValue's two colours, the rounded buttons' body
@@ -20,20 +21,38 @@ const COLORREF PopupBackground = RGB(240, 248, 255);
 enum Speed { Low, Medium, High };
 LOGFONTW UiFontRequest();
 
+// A rounded button's body as a capture of it shows it: "normal" or "pressed" over most of it and
+// none of the other, or else how many pixels of each. ButtonBodyWithin waits until the button on
+// the screen shows the body due, and gives what it showed last.
+std::string ButtonBodyOf(const Capture& shown);
+std::string ButtonBodyWithin(HWND button, const std::string& due);
+
+// The main window's ten controls in the order the program makes them; MainPartOf gives null for
+// one the main window lacks.
+enum MainPart {
+    BannerPart, TipsPart, TipsPanelPart, StatusCaptionPart, StatusPart,
+    InputCaptionPart, InputPart, SpeedCaptionPart, SpeedPart, FooterPart,
+};
+HWND MainPartOf(const ProgramRun& run, MainPart part);
 // The controls of the main window that sending changes, and a wait for the status text.
 struct MainControls {
     HWND status, input, speed;
 };
 MainControls MainControlsOf(const ProgramRun& run);
-bool StatusReads(const ProgramRun& run, const wchar_t* text);
 // Waits until StatusValue reads the text, and gives what it read last.
 std::wstring StatusWithin(const ProgramRun& run, const wchar_t* text);
+// The window of the program that has the keyboard focus, or null; FocusWithin waits until it is
+// that window, and gives the one it was last.
+HWND FocusOf(const ProgramRun& run);
+HWND FocusWithin(const ProgramRun& run, HWND window);
 // What a user types and picks before pressing F5: InputBox's text and SpeedList's entry.
 void SetTextAndSpeed(const ProgramRun& run, const std::wstring& text, int speed);
-// Sets the text and the speed, focuses the target and presses F5.
-bool StartSending(const ProgramRun& run, const TypingTarget& target, const std::wstring& text, int speed);
-// F5 or F4 held until the watcher has answered: StatusValue reads "Running" or "Paused".
-bool PressUntilAnswered(const ProgramRun& run, WORD virtualKey);
+// Sets the text and the speed, focuses the target and presses F5 until the program answers; gives
+// the status text read last, "Running" once it has.
+std::wstring StartSending(const ProgramRun& run, const TypingTarget& target, const std::wstring& text, int speed);
+// F5 or F4 held until the watcher has answered: StatusValue reads "Running" or "Paused"; gives the
+// status text read last.
+std::wstring PressUntilAnswered(const ProgramRun& run, WORD virtualKey);
 
 // What MainWindow shows of the state: StatusValue's text and colour (green while `running` is
 // set, red otherwise), and whether InputBox and SpeedList are shown, as in "Ready, red, shown";
@@ -50,7 +69,8 @@ HWND FindExitPopup(const ProgramRun& run);
 int CountExitPopups(const ProgramRun& run);
 HWND OpenExitPopup(const ProgramRun& run);
 HWND WaitForExitPopup(const ProgramRun& run);
-bool ExitPopupGone(const ProgramRun& run);
+// Waits until the program shows that many exit popups, and gives how many it showed last.
+int ExitPopupsWithin(const ProgramRun& run, int count);
 // The popup's children in creation order; all null unless it has exactly those four.
 struct PopupParts {
     HWND speaker, question, yes, no;

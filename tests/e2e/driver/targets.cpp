@@ -1,6 +1,7 @@
 // The driver's own windows that receive what the program types.
 #include "targets.h"
 
+#include "limits.h"
 #include "pump.h"
 
 HWND CreateDriverWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, int x, int y,
@@ -19,22 +20,30 @@ HWND CreateDriverWindow(const wchar_t* className, WNDPROC procedure, const wchar
 
 void FocusDriverWindow(HWND frame, HWND focus)
 {
-    SetForegroundWindow(frame);
-    SetActiveWindow(frame);
-    SetFocus(focus);
-    PumpFor(100);
+    PumpUntil(
+        [&] {
+            if (GetForegroundWindow() != frame) {
+                SetForegroundWindow(frame);
+                SetActiveWindow(frame);
+            }
+            if (GetFocus() != focus)
+                SetFocus(focus);
+            return GetForegroundWindow() == frame && GetFocus() == focus;
+        },
+        AnswerLimitMs);
 }
 
-TypingTarget CreateTypingTarget()
+TypingTarget::TypingTarget()
 {
-    TypingTarget target;
-    target.frame = CreateDriverWindow(L"TapwellDriverTarget", DefWindowProcW, L"Target", 720, 100, nullptr);
-    target.edit = CreateWindowExW(0, L"EDIT", L"",
-                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                                  0, 0, 270, 260, target.frame, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(target.edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
-    PumpFor(100);
-    return target;
+    frame = CreateDriverWindow(L"TapwellDriverTarget", DefWindowProcW, L"Target", 720, 100, nullptr);
+    edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                           0, 0, 270, 260, frame, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+}
+
+TypingTarget::~TypingTarget()
+{
+    DestroyTarget(*this);
 }
 
 void FocusTarget(const TypingTarget& target)
@@ -47,7 +56,7 @@ void FocusTarget(const TypingTarget& target)
 static void HandlePendingInput()
 {
     const DWORD start = GetTickCount();
-    while (HIWORD(GetQueueStatus(QS_INPUT)) != 0 && GetTickCount() - start < 2000)
+    while (HIWORD(GetQueueStatus(QS_INPUT)) != 0 && GetTickCount() - start < InputLimitMs)
         PumpFor(10);
 }
 
@@ -64,6 +73,30 @@ std::vector<std::wstring> CompletedLines(const TypingTarget& target)
     return lines;
 }
 
+// Quiet once the text has not changed over QuietMs, or at the limit of a whole line's typing.
+template <typename Size>
+static void WaitForQuietOf(Size size)
+{
+    const DWORD start = GetTickCount();
+    DWORD still = GetTickCount();
+    size_t last = size();
+    while (GetTickCount() - still < QuietMs && GetTickCount() - start < TypingLimitMs(1022, 1)) {
+        PumpFor(10);
+        const size_t now = size();
+        if (now != last)
+            still = GetTickCount();
+        last = now;
+    }
+}
+
+void WaitForQuiet(const TypingTarget& target)
+{
+    WaitForQuietOf([&] {
+        HandlePendingInput();
+        return static_cast<size_t>(GetWindowTextLengthW(target.edit));
+    });
+}
+
 void ClearTarget(const TypingTarget& target)
 {
     HandlePendingInput();
@@ -74,7 +107,7 @@ void DestroyTarget(TypingTarget& target)
 {
     if (target.frame)
         DestroyWindow(target.frame);
-    target = TypingTarget();
+    target.frame = target.edit = nullptr;
 }
 
 namespace {
@@ -125,12 +158,14 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-RecordingTarget CreateRecordingTarget(int x, int y)
+RecordingTarget::RecordingTarget(int x, int y)
 {
-    RecordingTarget target;
-    target.window = CreateDriverWindow(L"TapwellDriverRecording", RecordingProc, L"Recording", x, y, new Recording);
-    PumpFor(100);
-    return target;
+    window = CreateDriverWindow(L"TapwellDriverRecording", RecordingProc, L"Recording", x, y, new Recording);
+}
+
+RecordingTarget::~RecordingTarget()
+{
+    DestroyRecording(*this);
 }
 
 void FocusRecording(const RecordingTarget& target)
@@ -160,16 +195,12 @@ size_t RecordedUnits(const RecordingTarget& target)
 
 void WaitForQuiet(const RecordingTarget& target)
 {
-    size_t units = RecordedUnits(target);
-    for (int quiet = 0; quiet < 3;) {
-        PumpFor(200);
-        quiet = RecordedUnits(target) == units ? quiet + 1 : 0;
-        units = RecordedUnits(target);
-    }
+    WaitForQuietOf([&] { return RecordedUnits(target); });
 }
 
 void ClearRecording(const RecordingTarget& target)
 {
+    HandlePendingInput();
     RecordingOf(target.window) = Recording();
 }
 
@@ -177,5 +208,5 @@ void DestroyRecording(RecordingTarget& target)
 {
     if (target.window)
         DestroyWindow(target.window);
-    target = RecordingTarget();
+    target.window = nullptr;
 }

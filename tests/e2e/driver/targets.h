@@ -7,19 +7,25 @@
 #include <vector>
 
 // A top-level window of the driver's own, 290 by 300 at (x, y), of a class registered here, and a
-// way to give it the foreground with the keyboard focus on `focus`.
+// way to give it the foreground with the keyboard focus on `focus`, which returns once it has them.
 HWND CreateDriverWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, int x, int y,
                         void* parameter);
 void FocusDriverWindow(HWND frame, HWND focus);
 
-// A window with a multi-line EDIT that collects what the program types, as an editor would.
+// A window with a multi-line EDIT that collects what the program types, as an editor would. Made
+// on construction, destroyed with the object, or before by DestroyTarget.
 struct TypingTarget {
     HWND frame = nullptr;
     HWND edit = nullptr;
+    TypingTarget();
+    ~TypingTarget();
+    TypingTarget(const TypingTarget&) = delete;
+    TypingTarget& operator=(const TypingTarget&) = delete;
 };
-TypingTarget CreateTypingTarget();
 void FocusTarget(const TypingTarget& target);
 std::vector<std::wstring> CompletedLines(const TypingTarget& target);
+// Waits until nothing has come for QuietMs: the Enter that follows a pause comes after the cut unit.
+void WaitForQuiet(const TypingTarget& target);
 void ClearTarget(const TypingTarget& target);
 void DestroyTarget(TypingTarget& target);
 
@@ -27,21 +33,26 @@ void DestroyTarget(TypingTarget& target);
 // characters and grows slow with tens of thousands of them): Enter ends a line. It keeps the key
 // messages too, in the order they came, since an application acts on those: a chat program
 // sends on Enter's WM_KEYDOWN, not on its character. It only sees what arrives while the driver
-// handles its messages.
-struct RecordingTarget {
-    HWND window = nullptr;
-};
+// handles its messages. Made on construction at (x, y), destroyed with the object, or before by
+// DestroyRecording.
 struct KeyMessage {
     UINT message;  // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP or WM_CHAR
     WPARAM value;  // the virtual key, or the character's UTF-16 unit
 };
-RecordingTarget CreateRecordingTarget(int x = 720, int y = 100);
+struct RecordingTarget {
+    HWND window = nullptr;
+    explicit RecordingTarget(int x = 720, int y = 100);
+    ~RecordingTarget();
+    RecordingTarget(const RecordingTarget&) = delete;
+    RecordingTarget& operator=(const RecordingTarget&) = delete;
+};
 void FocusRecording(const RecordingTarget& target);
 const std::vector<std::wstring>& RecordedLines(const RecordingTarget& target);  // ended by Enter
 const std::wstring& UnfinishedLine(const RecordingTarget& target);
 size_t RecordedUnits(const RecordingTarget& target);  // every unit so far, Enter included
 const std::vector<KeyMessage>& RecordedKeyMessages(const RecordingTarget& target);
-// Waits until nothing has come for 600 ms: the Enter that follows a pause comes after the cut unit.
+// Waits until nothing has come for QuietMs: the Enter that follows a pause comes after the cut unit.
 void WaitForQuiet(const RecordingTarget& target);
+// Forgets all that arrived, the keystrokes still queued for the driver included.
 void ClearRecording(const RecordingTarget& target);
 void DestroyRecording(RecordingTarget& target);

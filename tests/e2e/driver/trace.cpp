@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "limits.h"
 #include "programs.h"
 #include "pump.h"
 #include "remote_windows.h"
@@ -128,7 +129,7 @@ int SettledGdiObjects(const ProgramRun& run)
 {
     int count = LiveGdiObjects(run);
     const DWORD start = GetTickCount();
-    for (int still = 0; still < 5 && GetTickCount() - start < 15000; ++still) {
+    for (int still = 0; still < 5 && GetTickCount() - start < SettleLimitMs; ++still) {
         PumpFor(100);
         const int now = LiveGdiObjects(run);
         if (now != count)
@@ -145,7 +146,7 @@ std::vector<std::string> MciCommandsAfter(size_t before)
     std::vector<std::string> all = MciCommandsSoFar();
     const auto openLast = [&all, before] { return all.size() > before && all.back().compare(0, 5, "open ") == 0; };
     const DWORD start = GetTickCount();
-    for (int quiet = 0; quiet < 5 || (openLast() && GetTickCount() - start < 15000); ++quiet) {
+    for (int quiet = 0; quiet < 5 || (openLast() && GetTickCount() - start < SoundLimitMs); ++quiet) {
         PumpFor(100);
         std::vector<std::string> now = MciCommandsSoFar();
         if (now.size() != all.size())
@@ -169,7 +170,7 @@ static int BarePopupObjectsAfter(const ProgramRun& bare, HWND window, int more, 
 {
     PostMessageW(window, WM_APP, static_cast<WPARAM>(more), 0);
     const std::wstring title = L"Shown " + std::to_wstring(shown += more);
-    return PumpUntil([&] { return TextOf(window) == title; }, 20000) ? SettledGdiObjects(bare) : -1;
+    return PumpUntil([&] { return TextOf(window) == title; }, AnswerLimitMs) ? SettledGdiObjects(bare) : -1;
 }
 
 int WineObjectsPerPopup()
@@ -178,7 +179,7 @@ int WineObjectsPerPopup()
     if (!StartBuildProgram(L"bare-popup.exe", L"", L"", bare.process))
         return -1;
     HWND window = nullptr;
-    PumpUntil([&] { return (window = FindWindowW(L"BarePopupMain", nullptr)) != nullptr; }, 20000);
+    PumpUntil([&] { return (window = FindWindowW(L"BarePopupMain", nullptr)) != nullptr; }, StartLimitMs);
     // The first showing makes what is made once; ten more show what each costs.
     int shown = 0;
     const int first = window ? BarePopupObjectsAfter(bare, window, 1, shown) : -1;
