@@ -46,11 +46,14 @@ foreach(arch IN LISTS E2E_ARCHITECTURES)
     set_tests_properties(e2e${arch}.cleanup PROPERTIES FIXTURES_CLEANUP wine_session${arch} LABELS "e2e;${E2E_LABEL_${arch}}")
 endforeach()
 
-# add_e2e_suite(<suite> [--trace <channel>] [LABELS <label>...] [TIMEOUT <seconds>] [NOT_IN <session>...])
+# add_e2e_suite(<suite> SECONDS <seconds> [--trace <channel>] [LABELS <label>...] [TIMEOUT <seconds>]
+#               [NOT_IN <session>...])
 # One ctest entry per suite and session, e2e64.<suite>, e2e32.<suite> and e2e10.<suite>. The suites of one
-# session share its display and keyboard, so they run one at a time.
+# session share its display and keyboard, so they run one at a time. SECONDS is about how long the
+# suite takes in the 64-bit session (half as long again under emulation): ctest starts the longest
+# first, so that sessions side by side end together.
 function(add_e2e_suite suite)
-    cmake_parse_arguments(PARSE_ARGV 1 E2E "" "TIMEOUT" "LABELS;NOT_IN")
+    cmake_parse_arguments(PARSE_ARGV 1 E2E "" "TIMEOUT;SECONDS" "LABELS;NOT_IN")
     if(NOT E2E_TIMEOUT)
         set(E2E_TIMEOUT 600)
     endif()
@@ -62,25 +65,29 @@ function(add_e2e_suite suite)
         add_test(NAME e2e${arch}.${suite}
                  COMMAND ${WINE_SESSION} run ${E2E_SESSION_${arch}} ${E2E_UNPARSED_ARGUMENTS}
                          ${DRIVERS}/tapwell-e2e.exe --gtest_filter=${suite}.*)
+        set(cost ${E2E_SECONDS})
+        if(arch EQUAL 32)
+            math(EXPR cost "${cost} * 3 / 2")
+        endif()
         set_tests_properties(e2e${arch}.${suite} PROPERTIES
             FIXTURES_REQUIRED wine_session${arch} RESOURCE_LOCK wine_display${arch}
-            TIMEOUT ${E2E_TIMEOUT} LABELS "${labels}")
+            TIMEOUT ${E2E_TIMEOUT} LABELS "${labels}" COST ${cost})
     endforeach()
 endfunction()
 
-add_e2e_suite(StartUp)
-add_e2e_suite(MainWindowTest)
-add_e2e_suite(Sending)
-add_e2e_suite(ClickSound --trace mci)
-add_e2e_suite(Shutdown)
-add_e2e_suite(TipsPanel --trace gdi)
-add_e2e_suite(ExitPopup --trace mci)
-add_e2e_suite(RoundButton --trace mci)
-add_e2e_suite(PopupGdi --trace gdi)
-add_e2e_suite(Closing)
-add_e2e_suite(Recorder)
+add_e2e_suite(StartUp SECONDS 6)
+add_e2e_suite(MainWindowTest SECONDS 6)
+add_e2e_suite(Sending SECONDS 30)
+add_e2e_suite(ClickSound SECONDS 8 --trace mci)
+add_e2e_suite(Shutdown SECONDS 7)
+add_e2e_suite(TipsPanel SECONDS 8 --trace gdi)
+add_e2e_suite(ExitPopup SECONDS 23 --trace mci)
+add_e2e_suite(RoundButton SECONDS 8 --trace mci)
+add_e2e_suite(PopupGdi SECONDS 14 --trace gdi)
+add_e2e_suite(Closing SECONDS 18)
+add_e2e_suite(Recorder SECONDS 15)
 # Wine 10 sessions have no sound device: its MCI hangs when it stops a clip that still plays.
-add_e2e_suite(Listening NOT_IN 10)
-add_e2e_suite(SoakListening --trace gdi LABELS soak NOT_IN 10)
-add_e2e_suite(SoakSending LABELS soak)
-add_e2e_suite(SoakPopups --trace gdi LABELS soak)
+add_e2e_suite(Listening SECONDS 58 NOT_IN 10)
+add_e2e_suite(SoakListening SECONDS 44 --trace gdi LABELS soak NOT_IN 10)
+add_e2e_suite(SoakSending SECONDS 162 LABELS soak)
+add_e2e_suite(SoakPopups SECONDS 94 --trace gdi LABELS soak)

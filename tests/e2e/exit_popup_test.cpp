@@ -18,24 +18,31 @@ const COLORREF PopupText = RGB(70, 60, 80);
 const COLORREF Caption = RGB(255, 255, 255);
 const int PortraitBitmap = 102;
 
-void Drag(POINT from, int dx, int dy)
+std::string Place(int left, int top, int width, int height)
 {
-    PressMouseAt(from);
-    for (int step = 1; step <= 4; ++step)
-        MoveMouseTo(POINT{from.x + dx * step / 4, from.y + dy * step / 4});
-    ReleaseMouse();
+    return RectText(RECT{left, top, left + width, top + height});
 }
 
 // Waits until the window is where it is due, and says where it was last.
 std::string PlaceWithin(HWND window, int left, int top, int width, int height)
 {
-    const RECT due = {left, top, left + width, top + height};
-    return ReadUntilEqual([&] { return RectText(WindowRect(window)); }, RectText(due), AnswerLimitMs);
+    return ReadUntilEqual([&] { return RectText(WindowRect(window)); }, Place(left, top, width, height),
+                          AnswerLimitMs);
 }
 
-std::string Place(int left, int top, int width, int height)
+// Presses at `from` and moves by (dx, dy) in four steps. A user lets go once the window has come
+// along, so the popup is waited for at its new place first, where it is to follow; the release
+// would end the move before a slow program has seen the last steps. Gives where it was last.
+std::string Drag(HWND popup, POINT from, int dx, int dy, bool follows = true)
 {
-    return RectText(RECT{left, top, left + width, top + height});
+    RECT start = WindowRect(popup);
+    PressMouseAt(from);
+    for (int step = 1; step <= 4; ++step)
+        MoveMouseTo(POINT{from.x + dx * step / 4, from.y + dy * step / 4});
+    const std::string place = follows ? PlaceWithin(popup, start.left + dx, start.top + dy, 520, 250)
+                                      : RectText(WindowRect(popup));
+    ReleaseMouse();
+    return place;
 }
 
 void ExpectRectEquals(const RECT& actual, int left, int top, int width, int height)
@@ -431,16 +438,13 @@ TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
     ASSERT_TRUE(run.main);
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    Drag(PointOnScreen(popup, 400, 30), 40, 30);
-    EXPECT_EQ(PlaceWithin(popup, 180, 240, 520, 250), Place(180, 240, 520, 250));
-    Drag(PointOnScreen(popup, 100, 120), -60, 20);  // the portrait
-    EXPECT_EQ(PlaceWithin(popup, 120, 260, 520, 250), Place(120, 260, 520, 250));
+    EXPECT_EQ(Drag(popup, PointOnScreen(popup, 400, 30), 40, 30), Place(180, 240, 520, 250));
+    EXPECT_EQ(Drag(popup, PointOnScreen(popup, 100, 120), -60, 20), Place(120, 260, 520, 250));  // the portrait
     // Upwards: a release over a rounded button would answer the popup. The program handles input
     // in order, so once the drag by the background that follows has moved the popup, the drag by
     // the label has been handled, and it must not have moved it.
-    Drag(CentreOnScreen(PartsOf(popup).question), 30, -40);
-    Drag(PointOnScreen(popup, 400, 30), 10, 10);
-    EXPECT_EQ(PlaceWithin(popup, 130, 270, 520, 250), Place(130, 270, 520, 250));
+    Drag(popup, CentreOnScreen(PartsOf(popup).question), 30, -40, false);
+    EXPECT_EQ(Drag(popup, PointOnScreen(popup, 400, 30), 10, 10), Place(130, 270, 520, 250));
     PostMessageW(popup, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 }
@@ -474,7 +478,7 @@ TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
             before = SettledGdiObjects(run);  // after the first showing has made what is made once
     }
     EXPECT_GT(before, 0);
-    EXPECT_EQ(SettledGdiObjects(run), before + 15 * perPopup);
+    EXPECT_EQ(GdiDeparture(SettledGdiObjects(run), before, 15, perPopup), "");
 }
 
 }  // namespace

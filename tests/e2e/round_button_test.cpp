@@ -44,9 +44,9 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 }
 
 // The BUTTON paints its own stock face straight away whenever its state changes, as it does on
-// every move while it holds the mouse: the rounded face must come back over it. Each move while
-// held has the program repaint the button, as its own calls show: the face is looked at once
-// the program has handled them all.
+// every move while it holds the mouse: the rounded face must come back over it. A move while held
+// has the program repaint the button, as its own calls show (moves queued together reach it as
+// one): the face is looked at once it has handled one.
 TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
 {
     const std::wstring log = ArtifactPath("recorder-held-moves.log");
@@ -62,7 +62,7 @@ TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
     const size_t repaints = GuiCallCount(log, repainted);
     for (int step = 1; step <= 3; ++step)
         MoveMouseTo(POINT{centre.x + 4 * step, centre.y + step});
-    EXPECT_GE(GuiCallsWithin(log, repainted, repaints + 3), repaints + 3);
+    EXPECT_GT(GuiCallsWithin(log, repainted, repaints + 1), repaints);
     const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) {
         return c.Count(PressedBody) > c.Size() / 2 && c.Count(Outline) > 50;
     });

@@ -93,10 +93,11 @@ TEST_P(SoakPopups, ManyClosesAnsweredNo)
             ASSERT_TRUE(level > 0);
         } else if (fromRunning && (turn % 20 == 19 || turn == turns - 1)) {
             // A paint may hold a few objects for a moment: the count checked is the one the poll saw.
-            const int due = level + (turn - 1) * perPopup;
+            const int popups = turn - 1;
             int live = -1;
-            PumpUntil([&] { return (live = LiveGdiObjects(run)) == due; }, SettleLimitMs);
-            ASSERT_EQ(live, due);
+            PumpUntil([&] { return GdiDeparture(live = LiveGdiObjects(run), level, popups, perPopup).empty(); },
+                      SettleLimitMs);
+            ASSERT_EQ(GdiDeparture(live, level, popups, perPopup), "");
         }
     }
 }

@@ -164,6 +164,16 @@ std::vector<std::string> ClickCommands(int clicks)
     return commands;
 }
 
+std::string GdiDeparture(int live, int level, int popups, int perPopup)
+{
+    const int most = level + popups * perPopup;
+    if (live == most || (perPopup > 0 && live >= level && live < most))
+        return "";
+    return std::to_string(live) + " GDI objects, where " + std::to_string(level) + " and " +
+           std::to_string(perPopup) + " of Wine's own for each of " + std::to_string(popups) +
+           " popups allow " + (perPopup > 0 ? std::to_string(level) + " to " : std::string()) + std::to_string(most);
+}
+
 // bare-popup shows and destroys as many popups as a WM_APP asks for, and then its title reads
 // "Shown <all so far>".
 static int BarePopupObjectsAfter(const ProgramRun& bare, HWND window, int more, int& shown)

@@ -23,3 +23,9 @@ int SettledGdiObjects(const ProgramRun& run);
 // measured on bare-popup, a bare program making the same calls: 0 under Wine 8, 1 under Wine 10,
 // which keeps a region of its own for every top-level window destroyed. -1 if it cannot tell.
 int WineObjectsPerPopup();
+// Holds the program's GDI objects, `live`, after `popups` more popups since `level`: as many
+// as at the level, but for what those popups cost Wine itself. Wine 10 keeps a region of its own
+// for a popup that the next one does not come quickly after (settled between popups, 40 of 40
+// kept one; popups back to back, 3 of 20 did not), so there the count may fall short of one a
+// popup, never above it. Gives "" if the count holds, else what was wrong.
+std::string GdiDeparture(int live, int level, int popups, int perPopup);
