@@ -111,7 +111,7 @@ TEST(Closing, AStrayQuitLeavesOnePopupWhoseYesOnlyClosesIt)
 
     PostMessageW(run.main, WM_CLOSE, 0, 0);
     CloseFromTheTaskbar(run);
-    ASSERT_TRUE(PostedMessagesHandled(run, High));
+    ASSERT_EQ(PostedMessagesHandled(run, High), High);
     EXPECT_EQ(CountExitPopups(run), 1);
 
     ClickAt(CentreOnScreen(PartsOf(popup).yes));

@@ -399,11 +399,11 @@ TEST(ExitPopup, CloseWhileAskingIsIgnored)
     ASSERT_TRUE(popup);
     PostMessageW(run.main, WM_CLOSE, 0, 0);
     PostMessageW(run.main, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(PostedMessagesHandled(run, High));
+    ASSERT_EQ(PostedMessagesHandled(run, High), High);
     EXPECT_EQ(CountExitPopups(run), 1);
     ClickAt(CentreOnScreen(PartsOf(popup).no));
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
-    ASSERT_TRUE(PostedMessagesHandled(run, Low));
+    ASSERT_EQ(PostedMessagesHandled(run, Low), Low);
     EXPECT_EQ(CountExitPopups(run), 0);
     EXPECT_TRUE(IsWindow(run.main));
     EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));

@@ -121,7 +121,8 @@ TEST_F(SoakPopups, CloseStormsOpenOnePopup)
         for (int close = 0; close < 100; ++close)
             PostMessageW(run.main, WM_CLOSE, 0, 0);
         // Markers 2, 0, 1, 2, ...: each differs from the selection before it.
-        ASSERT_TRUE(PostedMessagesHandled(run, (storm + 2) % 3));
+        const int marker = (storm + 2) % 3;
+        ASSERT_EQ(PostedMessagesHandled(run, marker), marker);
         EXPECT_EQ(CountExitPopups(run), 1);
         EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
         EXPECT_FALSE(IsWindowEnabled(run.main));

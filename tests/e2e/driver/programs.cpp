@@ -103,11 +103,16 @@ bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingD
     const wchar_t* exe = variant == VariantMsg ? L"tapwell-msg.exe" : L"tapwell.exe";
     const bool started = recorderLog.empty() ? StartBuildProgram(exe, L"", workingDir, run.process)
                                              : StartRecordedProgram(exe, workingDir, recorderLog, run.process);
-    if (!started)
+    if (!started) {
+        std::printf("%ls could not be started\n", exe);
         return false;
+    }
     WaitForInputIdle(run.process.hProcess, StartLimitMs);
-    return PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; },
-                     StartLimitMs);
+    if (PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; }, StartLimitMs))
+        return true;
+    std::printf("%ls showed no main window within %lu s (%s)\n", exe, static_cast<unsigned long>(StartLimitMs / 1000),
+                ExitWithin(run, 0).c_str());
+    return false;
 }
 
 std::string ExitCode(DWORD code)

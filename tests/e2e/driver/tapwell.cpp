@@ -85,11 +85,12 @@ HWND WaitForExitPopup(const ProgramRun& run)
     return popup;
 }
 
-bool PostedMessagesHandled(const ProgramRun& run, int marker)
+int PostedMessagesHandled(const ProgramRun& run, int marker)
 {
-    const HWND speed = MainControlsOf(run).speed;
+    const HWND speed = MainPartOf(run, SpeedPart);
     PostMessageW(speed, CB_SETCURSEL, marker, 0);
-    return PumpUntil([&] { return SendToProgram(speed, CB_GETCURSEL, 0, 0) == marker; }, AnswerLimitMs);
+    return static_cast<int>(
+        ReadUntilEqual([&] { return SendToProgram(speed, CB_GETCURSEL, 0, 0); }, LRESULT{marker}, AnswerLimitMs));
 }
 
 int ExitPopupsWithin(const ProgramRun& run, int count)

@@ -79,8 +79,8 @@ PopupParts PartsOf(HWND popup);
 
 // Waits until the program has handled every message posted to its GUI thread before this call: a
 // change of SpeedList's selection to marker, posted behind them, shows once they have all been
-// dispatched. marker must differ from the selection at the time.
-bool PostedMessagesHandled(const ProgramRun& run, int marker);
+// dispatched. marker must differ from the selection at the time. Gives the selection read last.
+int PostedMessagesHandled(const ProgramRun& run, int marker);
 
 // Where the program is started, relative to its own folder: there the click sound is present;
 // "sound-missing" has no button.mp3; in "sound-unreadable" button.mp3 is a folder.
