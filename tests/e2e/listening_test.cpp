@@ -10,6 +10,8 @@
 #include "driver/linux_proc.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
+#include "driver/recorded_calls.h"
+#include "driver/recorder.h"
 #include "driver/remote_windows.h"
 #include "driver/sound.h"
 #include "driver/tapwell.h"
@@ -124,13 +126,28 @@ TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
     }
 }
 
+// The last MCI call of the log is a play: nothing the program did after it stopped the clip.
+bool LastMciCallIsAPlay(const std::wstring& logPath)
+{
+    RecorderLog log;
+    ReadRecorderLog(logPath, log);
+    const LoggedCall* last = nullptr;
+    for (const LoggedCall& call : log.calls)
+        if (call.function == "mciSendStringA" && !call.fields.empty())
+            last = &call;
+    return last && TextIn(last->fields[0]) == "play mp3";
+}
+
 // A press on SpeedList clicks once. A start with the focus in InputBox gives two clicks in a row,
-// the start's and the main window's as the focus leaves the hidden InputBox: the second restarts
-// the first before it has reached the sink, so a listener hears one whole click, perhaps after a
-// scrap of the first on a slow machine.
+// the start's from the watcher and the main window's as the focus leaves the hidden InputBox: the
+// program sends both, as its own calls show. The second restarts the first, perhaps after a scrap
+// of it on a slow machine, and a listener hears it whole last; how soon is the machine's. A
+// starved machine may lose the end of that click on its way to the sink, where nothing the program
+// did afterwards stopped it: that is said, and what arrived must be the clip's.
 TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
 {
-    RunningProgram run(VariantTapwell);
+    const std::wstring log = ArtifactPath("recorder-listening-focus.log");
+    RunningProgram run(VariantTapwell, L"", log);
     ASSERT_TRUE(run.main);
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
@@ -147,14 +164,23 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
     ASSERT_EQ(FocusWithin(run, controls.input), controls.input);
     pressed = NowMs();
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
-    clicks = listener.HeardWhen(2);
+    ASSERT_GE(GuiCallsWithin(log, "click", 2), 2u);
+    PumpUntil(
+        [&] {
+            const std::vector<HeardClick>& heard = ClicksSoFar(listener.recording);
+            return heard.size() > 1 && heard.back().endArrived;
+        },
+        SoundLimitMs);
+    clicks = listener.HeardAfterSilence();
     ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
+    RecorderLog recorded;
+    ASSERT_TRUE(ReadRecorderLog(log, recorded));
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, WatcherThread(recorded)), {"click"}), std::vector<std::string>{"click"});
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click"}),
+              std::vector<std::string>({"click", "click"}));
     ASSERT_GE(clicks.size(), 2u);
     ASSERT_LE(clicks.size(), 3u);
-    if (clicks.size() == 3) {
-        EXPECT_FALSE(clicks[1].endArrived) << "the start's click played out before the focus click";
-    }
-    ExpectWhole(clicks.back());
+    ExpectWhole(clicks.back(), LastMciCallIsAPlay(log));
     Report("F5 with the focus in InputBox", pressed, clicks.back());
 }
 

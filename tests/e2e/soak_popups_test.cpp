@@ -7,6 +7,7 @@
 #include "driver/limits.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
+#include "driver/recorded_calls.h"
 #include "driver/remote_windows.h"
 #include "driver/screen.h"
 #include "driver/tapwell.h"
@@ -147,10 +148,17 @@ SoundFile TrySound(int attempt)
 }
 
 // A program of the next try, started and asking to exit.
+// Each try's program is recorded, so that its end is judged by the exit() it called as well as by
+// the exit code the system reports (RecordedExitWithin).
+std::wstring EndLog(int attempt)
+{
+    return ArtifactPath("yes-ends-try-" + std::to_string(attempt + 1) + ".log");
+}
+
 std::unique_ptr<RunningProgram> AskingProgram(int attempt, const std::wstring& line, HWND& popup)
 {
     std::unique_ptr<RunningProgram> run(
-        new RunningProgram(TryVariant(attempt), SoundFolder(TrySound(attempt))));
+        new RunningProgram(TryVariant(attempt), SoundFolder(TrySound(attempt)), EndLog(attempt)));
     popup = nullptr;
     if (!run->main)
         return run;
@@ -187,7 +195,7 @@ TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
         ASSERT_TRUE(popup);
         if (ending) {
             SCOPED_TRACE("the end of " + TryName(attempt - 1));
-            ASSERT_EQ(ExitWithin(*ending, ExitLimitMs), ExitCode(0));
+            ASSERT_EQ(RecordedExitWithin(*ending, EndLog(attempt - 1), ExitLimitMs), ExitCode(0));
             ending.reset();
         }
         FocusRecording(target);
@@ -202,7 +210,7 @@ TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
         if (attempt + 1 < attempts)
             run = AskingProgram(attempt + 1, line, popup);
     }
-    EXPECT_EQ(ExitWithin(*ending, ExitLimitMs), ExitCode(0));
+    EXPECT_EQ(RecordedExitWithin(*ending, EndLog(attempts - 1), ExitLimitMs), ExitCode(0));
 }
 
 }  // namespace

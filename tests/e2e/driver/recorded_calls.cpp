@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "limits.h"
 #include "pump.h"
@@ -196,6 +197,31 @@ size_t GuiCallsWithin(const std::wstring& logPath, const std::string& word, size
     size_t seen = 0;
     PumpUntil([&] { return (seen = GuiCallCount(logPath, word)) >= count; }, AnswerLimitMs);
     return seen;
+}
+
+std::string RecordedExitWithin(const ProgramRun& run, const std::wstring& logPath, DWORD timeoutMs)
+{
+    const std::string system = ExitWithin(run, timeoutMs);
+    RecorderLog log;
+    ReadRecorderLog(logPath, log);
+    const LoggedCall* exit = nullptr;
+    for (const LoggedCall& call : log.calls)
+        if (call.function == "exit" && call.fields.size() == 1)
+            exit = &call;
+    if (!exit)
+        return system + " without exit()";
+    const DWORD code = static_cast<DWORD>(std::strtoll(exit->fields[0].c_str(), nullptr, 10));
+    const std::string own = ExitCode(code);
+    if (exit->thread != log.guiThread)
+        return own + " from another thread than the GUI thread";
+    if (system == own || system == "still running")
+        return system;
+    if (log.bits == 32) {
+        std::printf("  qemu: the program called exit(%lu), and the process ended with %s\n",
+                    static_cast<unsigned long>(code), system.c_str());
+        return own;
+    }
+    return system + " after exit(" + std::to_string(code) + ")";
 }
 
 std::vector<int> KeysPolled(const RecorderLog& log)

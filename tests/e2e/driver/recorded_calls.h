@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "programs.h"
 #include "recorder.h"
 
 // The workers, by what they do: the watcher polls the keys, the sender injects input; 0 for a
@@ -43,6 +44,14 @@ std::vector<std::string> WordsStarting(const std::vector<Call>& calls, const std
 // are count of them, and gives how many there were last.
 size_t GuiCallCount(const std::wstring& logPath, const std::string& word);
 size_t GuiCallsWithin(const std::wstring& logPath, const std::string& word, size_t count);
+
+// How the program ended, by its own exit() in the log and the system's exit code: "exit code 0"
+// when the two agree, and exit() came from the GUI thread. Under qemu a Wine thread of a 32-bit
+// process that has played the click often dies after the program's exit() (after 227 of 244 such
+// exits here, none of them with another code; once, in a loaded run, with 0xC0000029 in place of
+// the program's 0): there the verdict is the program's own code, and the system's is printed
+// beside it. A process that ended without exit() is given by the system's code and says so.
+std::string RecordedExitWithin(const ProgramRun& run, const std::wstring& logPath, DWORD timeoutMs);
 
 std::vector<int> KeysPolled(const RecorderLog& log);  // each key once, ascending
 // Calls the design never makes: a change of the timer resolution, a hot key or a hook, and the

@@ -8,8 +8,8 @@
 //   import <dll> <function>       every entry of the main module's import table, in its order
 //   hook <dll> <function>         right after its import line: that entry now goes to the recorder
 //   ready
-// then one line a call, from every thread, each logged once it returns except Sleep and
-// DestroyWindow (on entry):
+// then one line a call, from every thread, each logged once it returns except Sleep, DestroyWindow
+// and exit (on entry):
 //   <ticks> <thread> <function> <fields...>
 // with <ticks> read from QueryPerformanceCounter on entry, and these fields:
 //   Sleep <ms>
@@ -31,6 +31,7 @@
 //   SetForegroundWindow <window> <result>
 //   TrackMouseEvent <flags> <window> <hover time> <result>, or null <result>
 //   InvalidateRect <window> <rectangle> <erase> <result>
+//   exit <code>                   the C runtime's exit(), logged on entry: WinMain's return value
 // Numbers are decimal, or hexadecimal after 0x; strings are in double quotes with the escapes \",
 // \\, \xNN (a byte) and \uNNNN (a UTF-16 unit), cut after 1024 units, or the word null. Ticks
 // are the program's QueryPerformanceCounter: the driver's clock for a 64-bit program, but under
