@@ -1,41 +1,42 @@
-// The click sound's MCI command strings, read from Wine's MCI trace of the running program.
+// The click sound's MCI command strings, as the program sends them: the recorder in the program
+// logs each one.
 #include <gtest/gtest.h>
 
 #include "driver/input.h"
 #include "driver/programs.h"
+#include "driver/recorded_calls.h"
 #include "driver/remote_windows.h"
 #include "driver/tapwell.h"
 #include "driver/targets.h"
-#include "driver/trace.h"
 
 namespace {
 
-const std::vector<std::string> OneClick = ClickCommands(1);
+const std::vector<std::string> OneClick = ClickStrings(1);
+const std::vector<std::string> NoClick;
 
 TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
 {
-    ASSERT_TRUE(TraceAvailable());
-    size_t before = MciCommandsSoFar().size();
-    RunningProgram run(VariantTapwell);
+    const std::wstring log = ArtifactPath("recorder-click-sound.log");
+    RunningProgram run(VariantTapwell, L"", log);
     ASSERT_TRUE(run.main);
-    EXPECT_EQ(MciCommandsAfter(before), std::vector<std::string>());
+    EXPECT_EQ(MciStringsAfter(log, 0, 0), NoClick);
 
-    before = MciCommandsSoFar().size();
+    size_t before = MciStringCount(log);
     ClickAt(CentreOnScreen(MainPartOf(run, SpeedPart)));
-    EXPECT_EQ(MciCommandsAfter(before), OneClick);
+    EXPECT_EQ(MciStringsAfter(log, before, OneClick.size()), OneClick);
     TapKey(VK_ESCAPE);
 
     // A held F5 starts once, and each start plays the click once: held over four polls of the
     // running watcher, the 250 ms after the start each.
     TypingTarget target;
     FocusTarget(target);
-    before = MciCommandsSoFar().size();
+    before = MciStringCount(log);
     HoldKey(VK_F5, 1200);
-    EXPECT_EQ(MciCommandsAfter(before), OneClick);
+    EXPECT_EQ(MciStringsAfter(log, before, OneClick.size()), OneClick);
     EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
-    before = MciCommandsSoFar().size();
+    before = MciStringCount(log);
     EXPECT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
-    EXPECT_EQ(MciCommandsAfter(before), OneClick);
+    EXPECT_EQ(MciStringsAfter(log, before, OneClick.size()), OneClick);
     EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
 }
 
@@ -43,15 +44,15 @@ TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
 // plays the click for the focus leaving InputBox after the start's own.
 TEST(ClickSound, PlaysWhenTheFocusLeavesInputBox)
 {
-    ASSERT_TRUE(TraceAvailable());
-    RunningProgram run(VariantTapwell);
+    const std::wstring log = ArtifactPath("recorder-click-focus.log");
+    RunningProgram run(VariantTapwell, L"", log);
     ASSERT_TRUE(run.main);
     const HWND input = MainPartOf(run, InputPart);
     ClickAt(CentreOnScreen(input));
     ASSERT_EQ(FocusWithin(run, input), input);
-    const size_t before = MciCommandsSoFar().size();
+    const size_t before = MciStringCount(log);
     EXPECT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
-    EXPECT_EQ(MciCommandsAfter(before), ClickCommands(2));
+    EXPECT_EQ(MciStringsAfter(log, before, 2 * OneClick.size()), ClickStrings(2));
     EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
 }
 

@@ -6,6 +6,7 @@
 #include "driver/limits.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
+#include "driver/recorded_calls.h"
 #include "driver/remote_windows.h"
 #include "driver/screen.h"
 #include "driver/tapwell.h"
@@ -286,40 +287,40 @@ TEST(ExitPopup, NoPutsBackReadyOrRunning)
 
 TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
 {
-    ASSERT_TRUE(TraceAvailable());
-    RunningProgram run(VariantTapwell);
+    const std::wstring log = ArtifactPath("recorder-popup-close.log");
+    RunningProgram run(VariantTapwell, L"", log);
     ASSERT_TRUE(run.main);
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    const size_t before = MciCommandsSoFar().size();
+    const size_t before = MciStringCount(log);
     PostMessageW(popup, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
-    EXPECT_EQ(MciCommandsAfter(before), std::vector<std::string>());
+    EXPECT_EQ(MciStringsAfter(log, before, 0), std::vector<std::string>());
     EXPECT_TRUE(IsWindow(run.main));
 }
 
 TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
 {
-    ASSERT_TRUE(TraceAvailable());
-    RunningProgram run(VariantTapwell);
+    const std::wstring log = ArtifactPath("recorder-popup-buttons.log");
+    RunningProgram run(VariantTapwell, L"", log);
     ASSERT_TRUE(run.main);
     HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    size_t before = MciCommandsSoFar().size();
+    size_t before = MciStringCount(log);
     PressMouseAt(CentreOnScreen(PartsOf(popup).no));
-    EXPECT_EQ(MciCommandsAfter(before), ClickCommands(1));
-    before = MciCommandsSoFar().size();
+    EXPECT_EQ(MciStringsAfter(log, before, 4), ClickStrings(1));
+    before = MciStringCount(log);
     ReleaseMouse();
-    EXPECT_EQ(MciCommandsAfter(before), ClickCommands(1));
+    EXPECT_EQ(MciStringsAfter(log, before, 4), ClickStrings(1));
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    before = MciCommandsSoFar().size();
+    before = MciStringCount(log);
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
-    EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
-    EXPECT_EQ(MciCommandsAfter(before), ClickCommands(2));
+    EXPECT_EQ(RecordedExitWithin(run, log, ExitLimitMs), ExitCode(0));
+    EXPECT_EQ(MciStringsAfter(log, before, 8), ClickStrings(2));
 }
 
 TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
@@ -413,14 +414,14 @@ TEST(ExitPopup, CloseWhileAskingIsIgnored)
 // popup itself has no keys: Enter, Escape and Tab leave it open.
 TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
 {
-    ASSERT_TRUE(TraceAvailable());
-    RunningProgram run(VariantTapwell);
+    const std::wstring log = ArtifactPath("recorder-popup-no-input.log");
+    RunningProgram run(VariantTapwell, L"", log);
     ASSERT_TRUE(run.main);
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    const size_t before = MciCommandsSoFar().size();
+    const size_t before = MciStringCount(log);
     ClickAt(CentreOnScreen(MainControlsOf(run).speed));
-    EXPECT_EQ(MciCommandsAfter(before), std::vector<std::string>());
+    EXPECT_EQ(MciStringsAfter(log, before, 0), std::vector<std::string>());
 
     ClickAt(PointOnScreen(popup, 400, 220));  // its background, below the buttons
     for (WORD key : {VK_RETURN, VK_ESCAPE, VK_TAB})
@@ -454,7 +455,7 @@ TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
 // region of its own for each): the program's own leaks still show, the platform's are not its.
 TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
 {
-    ASSERT_TRUE(TraceAvailable());
+    ASSERT_EQ(TraceChannel(), "gdi");
     const int perPopup = WineObjectsPerPopup();
     ASSERT_GE(perPopup, 0);
     RunningProgram run(VariantTapwell);

@@ -273,7 +273,7 @@ bool ComesBackTo(const UnixSide& before)
 // its end to a starved machine.
 TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
 {
-    ASSERT_TRUE(TraceAvailable());
+    ASSERT_EQ(TraceChannel(), "gdi");
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
     Listener listener;

@@ -8,7 +8,6 @@
 #include "driver/remote_windows.h"
 #include "driver/screen.h"
 #include "driver/tapwell.h"
-#include "driver/trace.h"
 
 namespace {
 
@@ -20,13 +19,13 @@ const int CornerSquare = 5;
 // left, the corners show the popup's own colour around the body.
 TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 {
-    ASSERT_TRUE(TraceAvailable());
-    RunningProgram run(VariantTapwell);
+    const std::wstring log = ArtifactPath("recorder-drag-off.log");
+    RunningProgram run(VariantTapwell, L"", log);
     ASSERT_TRUE(run.main);
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     const HWND no = PartsOf(popup).no;
-    const size_t before = MciCommandsSoFar().size();
+    const size_t before = MciStringCount(log);
     PressMouseAt(CentreOnScreen(no));
     const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return ButtonBodyOf(c) == "pressed"; });
     EXPECT_EQ(ButtonBodyOf(held), "pressed");
@@ -40,7 +39,7 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     ReleaseMouse();
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
-    EXPECT_EQ(MciCommandsAfter(before), ClickCommands(2));
+    EXPECT_EQ(MciStringsAfter(log, before, 8), ClickStrings(2));
 }
 
 // The BUTTON paints its own stock face straight away whenever its state changes, as it does on

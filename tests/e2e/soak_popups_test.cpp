@@ -74,7 +74,7 @@ class SoakPopups : public testing::TestWithParam<int> {};
 // the same popups cost a bare program in this Wine.
 TEST_P(SoakPopups, ManyClosesAnsweredNo)
 {
-    ASSERT_TRUE(TraceAvailable());
+    ASSERT_EQ(TraceChannel(), "gdi");
     const int perPopup = WineObjectsPerPopup();
     ASSERT_GE(perPopup, 0);
     RunningProgram run(NoRuns[GetParam()].variant, SoundFolder(NoRuns[GetParam()].sound));

@@ -34,7 +34,7 @@ TEST(TipsPanel, ShowsTheTipsPictureStretchedToThePanel)
 // GetGuiResources is a stub under Wine; Wine's own count of the process's GDI objects is not.
 TEST(TipsPanel, RepaintsLeaveNoGdiObjectsBehind)
 {
-    ASSERT_TRUE(TraceAvailable());
+    ASSERT_EQ(TraceChannel(), "gdi");
     RunningProgram run(VariantTapwell);
     ASSERT_TRUE(run.main);
     const HWND panel = MainPartOf(run, TipsPanelPart);

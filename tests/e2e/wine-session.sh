@@ -10,8 +10,8 @@
 #   wine-session.sh run SESSION [--trace CHANNEL] EXE ARGS...
 #                           run a 64-bit Windows program there, with TAPWELL_DIR naming the
 #                           programs' folder and TAPWELL_SOUND_* the sound device's; --trace
-#                           sends Wine's trace of CHANNEL (mci, gdi) to a file that TAPWELL_TRACE
-#                           names
+#                           sends Wine's trace of CHANNEL (gdi) to a file that TAPWELL_TRACE
+#                           names, and TAPWELL_TRACE_CHANNEL names the channel
 #   wine-session.sh stop SESSION
 #                           stop the prefix's wineserver, the sound device and the Xvfb
 set -u
@@ -142,6 +142,7 @@ run)
         shift 2
         trace=$state/$channel-trace-$$.txt
         export TAPWELL_TRACE=$(windows_path "$trace")
+        export TAPWELL_TRACE_CHANNEL=$channel
         WINEDEBUG=+$channel "${in_root[@]}" "$wine" "$@" 2>"$trace"
         status=$?
         # A trace can run to tens of megabytes: it is kept only to look into a failure.

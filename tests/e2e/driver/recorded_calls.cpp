@@ -2,6 +2,7 @@
 #include "recorded_calls.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,7 +15,7 @@ const char* const NeverImported[] = {"timeBeginPeriod", "timeEndPeriod",     "Nt
                                      "RegisterHotKey",  "SetWindowsHookExA", "SetWindowsHookExW"};
 const char* const NeverLookedUp[] = {"GetProcAddress", "LoadLibraryA", "LoadLibraryW", "LoadLibraryExA",
                                      "LoadLibraryExW"};
-const char* const ClickStrings[] = {"stop mp3", "close mp3", "open \"button.mp3\" alias mp3", "play mp3"};
+const char* const ClickStringsInOrder[] = {"stop mp3", "close mp3", "open \"button.mp3\" alias mp3", "play mp3"};
 
 DWORD FirstThreadCalling(const RecorderLog& log, const char* function)
 {
@@ -141,7 +142,7 @@ std::vector<Call> CallsOf(const RecorderLog& log, DWORD thread)
     std::vector<Call> words;
     for (size_t i = 0; i < calls.size(); ++i) {
         size_t strings = 0;
-        while (strings < 4 && i + strings < calls.size() && IsClickString(*calls[i + strings], ClickStrings[strings]))
+        while (strings < 4 && i + strings < calls.size() && IsClickString(*calls[i + strings], ClickStringsInOrder[strings]))
             ++strings;
         words.push_back({calls[i]->ticks, strings == 4 ? "click" : Word(*calls[i], inputSize)});
         if (strings == 4)
@@ -197,6 +198,50 @@ size_t GuiCallsWithin(const std::wstring& logPath, const std::string& word, size
     size_t seen = 0;
     PumpUntil([&] { return (seen = GuiCallCount(logPath, word)) >= count; }, AnswerLimitMs);
     return seen;
+}
+
+std::vector<std::string> MciStringsOf(const RecorderLog& log)
+{
+    std::vector<std::string> strings;
+    for (const LoggedCall& call : log.calls) {
+        if ((call.function != "mciSendStringA" && call.function != "mciSendStringW") || call.fields.size() != 6)
+            continue;
+        const bool reply = NumberIn(call.fields[1]) != 0 || NumberIn(call.fields[2]) != 0 || NumberIn(call.fields[3]) != 0;
+        strings.push_back(TextIn(call.fields[0]) + (reply ? " (with a reply)" : ""));
+    }
+    return strings;
+}
+
+size_t MciStringCount(const std::wstring& logPath)
+{
+    RecorderLog log;
+    ReadRecorderLog(logPath, log);
+    return MciStringsOf(log).size();
+}
+
+std::vector<std::string> MciStringsAfter(const std::wstring& logPath, size_t before, size_t count)
+{
+    PumpUntil([&] { return MciStringCount(logPath) >= before + count; }, SoundLimitMs);
+    DWORD still = GetTickCount();
+    for (size_t seen = MciStringCount(logPath); GetTickCount() - still < QuietMs;) {
+        PumpFor(10);
+        const size_t now = MciStringCount(logPath);
+        if (now != seen)
+            still = GetTickCount();
+        seen = now;
+    }
+    RecorderLog log;
+    ReadRecorderLog(logPath, log);
+    const std::vector<std::string> all = MciStringsOf(log);
+    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
+}
+
+std::vector<std::string> ClickStrings(int clicks)
+{
+    std::vector<std::string> strings;
+    for (int i = 0; i < clicks; ++i)
+        strings.insert(strings.end(), std::begin(ClickStringsInOrder), std::end(ClickStringsInOrder));
+    return strings;
 }
 
 std::string RecordedExitWithin(const ProgramRun& run, const std::wstring& logPath, DWORD timeoutMs)

@@ -45,6 +45,15 @@ std::vector<std::string> WordsStarting(const std::vector<Call>& calls, const std
 size_t GuiCallCount(const std::wstring& logPath, const std::string& word);
 size_t GuiCallsWithin(const std::wstring& logPath, const std::string& word, size_t count);
 
+// The program's MCI command strings, from every thread in the order the log has them; one sent
+// with a return buffer, a length or a callback window has " (with a reply)" after it.
+std::vector<std::string> MciStringsOf(const RecorderLog& log);
+size_t MciStringCount(const std::wstring& logPath);
+// Waits until `count` strings have come after the first `before`, then until QuietMs pass with no
+// more (the first strings of a click that is not due come at once); gives all after `before`.
+std::vector<std::string> MciStringsAfter(const std::wstring& logPath, size_t before, size_t count);
+std::vector<std::string> ClickStrings(int clicks);  // what that many click sounds send
+
 // How the program ended, by its own exit() in the log and the system's exit code: "exit code 0"
 // when the two agree, and exit() came from the GUI thread. Under qemu a Wine thread of a 32-bit
 // process that has played the click often dies after the program's exit() (after 227 of 244 such

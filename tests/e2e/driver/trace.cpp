@@ -5,64 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "limits.h"
 #include "programs.h"
 #include "pump.h"
 #include "remote_windows.h"
 
-bool TraceAvailable()
+std::string TraceChannel()
 {
-    return !EnvironmentValue(L"TAPWELL_TRACE").empty();
-}
-
-static std::vector<std::string> TraceLinesSoFar()
-{
-    std::vector<std::string> lines;
-    const std::wstring path = EnvironmentValue(L"TAPWELL_TRACE");
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return lines;
-    std::string content;
-    char chunk[65536];
-    DWORD read = 0;
-    while (ReadFile(handle, chunk, sizeof chunk, &read, nullptr) && read > 0)
-        content.append(chunk, read);
-    CloseHandle(handle);
-    std::istringstream stream(content);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// Wine prints each command as: trace:mci:mciSendStringW (L"play mp3", 0000000000000000, 0, ...).
-// Commands that Wine sends itself, like the "open mp3 wait" it tries for an alias that is not
-// open, ask for an answer; the program's own pass no return buffer and a length of 0.
-std::vector<std::string> MciCommandsSoFar()
-{
-    std::vector<std::string> commands;
-    const std::string marker = "mciSendStringW (L\"";
-    for (const std::string& line : TraceLinesSoFar()) {
-        const size_t at = line.find(marker);
-        if (at == std::string::npos)
-            continue;
-        std::string command;
-        size_t i = at + marker.size();
-        for (; i < line.size() && line[i] != '"'; ++i) {
-            if (line[i] == '\\' && i + 1 < line.size())
-                ++i;
-            command += line[i];
-        }
-        const size_t buffer = i + 3;  // past the closing quote, the comma and the blank
-        const size_t bufferEnd = line.find(',', buffer);
-        if (bufferEnd == std::string::npos ||
-            line.find_first_not_of('0', buffer) != bufferEnd || line.compare(bufferEnd, 4, ", 0,") != 0)
-            continue;
-        commands.push_back(command);
-    }
-    return commands;
+    if (EnvironmentValue(L"TAPWELL_TRACE").empty())
+        return "none";
+    const std::wstring channel = EnvironmentValue(L"TAPWELL_TRACE_CHANNEL");
+    return std::string(channel.begin(), channel.end());
 }
 
 // Wine's gdi channel counts a process's live GDI objects at every allocation and release:
@@ -137,31 +91,6 @@ int SettledGdiObjects(const ProgramRun& run)
         count = now;
     }
     return count;
-}
-
-// A click's open can take a second or more, its first in a process under emulation above all,
-// and traces nothing meanwhile: a command list that ends in an open still waits for the play.
-std::vector<std::string> MciCommandsAfter(size_t before)
-{
-    std::vector<std::string> all = MciCommandsSoFar();
-    const auto openLast = [&all, before] { return all.size() > before && all.back().compare(0, 5, "open ") == 0; };
-    const DWORD start = GetTickCount();
-    for (int quiet = 0; quiet < 5 || (openLast() && GetTickCount() - start < SoundLimitMs); ++quiet) {
-        PumpFor(100);
-        std::vector<std::string> now = MciCommandsSoFar();
-        if (now.size() != all.size())
-            quiet = -1;
-        all.swap(now);
-    }
-    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
-}
-
-std::vector<std::string> ClickCommands(int clicks)
-{
-    std::vector<std::string> commands;
-    for (int i = 0; i < clicks; ++i)
-        commands.insert(commands.end(), {"stop mp3", "close mp3", "open \"button.mp3\" alias mp3", "play mp3"});
-    return commands;
 }
 
 std::string GdiDeparture(int live, int level, int popups, int perPopup)

@@ -1,5 +1,6 @@
 // What Wine traced of the program, when the driver runs with a WINEDEBUG channel on and its
-// standard error in the file that TAPWELL_TRACE names (the program inherits both).
+// standard error in the file that TAPWELL_TRACE names (the program inherits both): the GDI objects
+// of its GUI thread, which no call of its own shows. The calls it makes, the recorder logs.
 #pragma once
 
 #include <string>
@@ -7,13 +8,8 @@
 
 #include "programs.h"
 
-bool TraceAvailable();
-
-std::vector<std::string> MciCommandsSoFar();  // the program's MCI command strings, in order
-// The MCI commands sent since `before` of them had been, once the trace has been quiet a while
-// and no click waits on its open.
-std::vector<std::string> MciCommandsAfter(size_t before);
-std::vector<std::string> ClickCommands(int clicks);  // what that many click sounds send
+// The channel the session traces ("gdi"), or "none": a check that reads the trace asks for it.
+std::string TraceChannel();
 
 int LiveGdiObjects(const ProgramRun& run);  // the program's GDI objects now, or -1
 // The count once it has held still for half a second: a paint, or a popup that has just closed,
