@@ -150,8 +150,8 @@ void MeasureCostPerClick()
         !Launch(L"tapwell-floor.exe", L"clicks", L"TapwellFloor", bare)) {
         why = "a program did not show its window";
     } else {
-        // recorded-start's command line names the program too: it is claimed first.
-        starter = ClaimUnixPid("recorded-start.exe");
+        // hooked-start's command line names the program too: it is claimed first.
+        starter = ClaimUnixPid("hooked-start.exe");
         program.unixPid = ClaimUnixPid("tapwell.exe");
         if (!program.unixPid || !bare.unixPid)
             why = notFound;

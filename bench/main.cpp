@@ -1,7 +1,7 @@
 // Measures the real program under Wine beside its floors, in one run on one display and prefix,
 // and writes one CSV row per figure; tools/bench runs it once per build and prints the table.
 //   tapwell-bench.exe --build NAME --csv FILE [--samples FILE] [--peer XDOTOOL|none] [--only PARTS]
-// The folder that TAPWELL_DIR names holds tapwell.exe, tapwell-floor.exe, recorded-start.exe,
+// The folder that TAPWELL_DIR names holds tapwell.exe, tapwell-floor.exe, hooked-start.exe,
 // recorder.dll and button.mp3. The samples file gets every sample behind the figures, for the
 // picture. XDOTOOL is the Windows path of the Unix xdotool, which types the same texts as a peer,
 // and none says that it is absent. PARTS, separated by commas, limits the run to some of start,

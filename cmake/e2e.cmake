@@ -11,7 +11,7 @@ ExternalProject_Add(drivers
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${DRIVERS}/tapwell-e2e.exe ${DRIVERS}/tapwell-bench.exe)
-add_dependencies(drivers tapwell tapwell-msg refused-start refuse-main-window recorded-start recorder bare-popup)
+add_dependencies(drivers tapwell tapwell-msg hooked-start refuse-main-window recorder bare-popup)
 
 # Every suite runs against the 64-bit build here under the system's wine64 (e2e64), against the
 # 32-bit deliverables of the win32 preset under the private 32-bit Wine of tools/wine32 (e2e32),

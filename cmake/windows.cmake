@@ -32,23 +32,19 @@ set_source_files_properties(res/tapwell.rc PROPERTIES OBJECT_DEPENDS
     "${CMAKE_SOURCE_DIR}/res/tapwell.ico;${CMAKE_SOURCE_DIR}/res/portrait.bmp;${CMAKE_SOURCE_DIR}/res/tips.bmp;${CMAKE_SOURCE_DIR}/res/clip.mp3")
 
 # Test fixtures, built for each architecture because a hook library is loaded only into processes
-# of its own kind: a start of the program whose main window cannot be created.
+# of its own kind: hooked-start runs the program with a hook library set, the one that makes the
+# creation of its main window fail, or the in-process recorder that logs its calls. --kill-at: the
+# 32-bit build would export the hooks as RefuseMainWindow@12 and RecorderHook@12, names that
+# hooked-start does not ask for.
 add_library(refuse-main-window SHARED tests/e2e/fixtures/refuse_main_window.cpp)
 set_target_properties(refuse-main-window PROPERTIES PREFIX "")
-# --kill-at: the 32-bit build would export the hook as RefuseMainWindow@12, a name
-# refused-start does not ask for.
 target_link_options(refuse-main-window PRIVATE -static -Wl,--kill-at)
-add_executable(refused-start tests/e2e/fixtures/refused_start.cpp)
-target_compile_definitions(refused-start PRIVATE UNICODE _UNICODE)
-target_link_options(refused-start PRIVATE -municode -static)
-# The in-process recorder and its launcher: a start of the program whose calls are logged from
-# inside it. --kill-at as above, for RecorderHook.
 add_library(recorder SHARED tests/e2e/fixtures/recorder.cpp)
 set_target_properties(recorder PROPERTIES PREFIX "")
 target_link_options(recorder PRIVATE -static -Wl,--kill-at)
-add_executable(recorded-start tests/e2e/fixtures/recorded_start.cpp)
-target_compile_definitions(recorded-start PRIVATE UNICODE _UNICODE)
-target_link_options(recorded-start PRIVATE -municode -static)
+add_executable(hooked-start tests/e2e/fixtures/hooked_start.cpp)
+target_compile_definitions(hooked-start PRIVATE UNICODE _UNICODE)
+target_link_options(hooked-start PRIVATE -municode -static)
 # A bare program showing a popup with the exit popup's region, for Wine's own cost of it.
 add_executable(bare-popup WIN32 tests/e2e/fixtures/bare_popup.cpp)
 target_compile_definitions(bare-popup PRIVATE UNICODE _UNICODE)

@@ -19,7 +19,7 @@ TEST(StartUp, WithoutItsMainWindowTheProgramEndsAndTouchesNoOtherWindow)
     SendMessageW(target.edit, WM_SETFONT, reinterpret_cast<WPARAM>(ownFont), FALSE);
 
     PROCESS_INFORMATION refused = {};
-    ASSERT_TRUE(StartBuildProgram(L"refused-start.exe", L"\"" + BuildPath(L"tapwell.exe") + L"\"", L"", refused));
+    ASSERT_TRUE(StartBuildProgram(L"hooked-start.exe", L"refuse \"" + BuildPath(L"tapwell.exe") + L"\"", L"", refused));
     // A program left running without a window would type Enter into the target on F5. Nothing is
     // to show, so F5 is pressed for as long as such a program could live, held over a poll and let
     // go over the 250 ms the watcher waits after a start.

@@ -24,7 +24,7 @@ const DWORD ExitLimitMs = 15000;
 // A click heard, or its MCI strings traced: a first open of the sound under emulation takes up to
 // two seconds, three on a busy machine.
 const DWORD SoundLimitMs = 15000;
-// A recorder in place in a program started through recorded-start.
+// A recorder in place in a program started through hooked-start.
 const DWORD RecorderLimitMs = 60000;
 // A settled count (GDI objects, traced commands): one that has held still for a while.
 const DWORD SettleLimitMs = 15000;

@@ -92,19 +92,19 @@ bool StartRecordedProgram(const std::wstring& exe, const std::wstring& workingDi
     DeleteFileW(logPath.c_str());
     // The folder is named with "." rather than a trailing backslash, which would escape its quote.
     const std::wstring folder = BuildPath(workingDir.empty() ? L"." : workingDir);
-    const std::wstring arguments = L"\"" + logPath + L"\" \"" + BuildPath(exe) + L"\" \"" + folder + L"\"";
+    const std::wstring arguments = L"record \"" + logPath + L"\" \"" + BuildPath(exe) + L"\" \"" + folder + L"\"";
     PROCESS_INFORMATION launcher = {};
-    if (!StartBuildProgram(L"recorded-start.exe", arguments, workingDir, launcher))
+    if (!StartBuildProgram(L"hooked-start.exe", arguments, workingDir, launcher))
         return false;
     RecorderLog log;
-    // recorded-start ends early only when the program could not be started or recorded.
+    // hooked-start ends early only when the program could not be started or recorded.
     const bool ready = PumpUntil(
         [&] {
             return (ReadRecorderLog(logPath, log) && log.ready) ||
                    WaitForSingleObject(launcher.hProcess, 0) == WAIT_OBJECT_0;
         },
         RecorderLimitMs) && log.ready;
-    // recorded-start holds the program's handle until the program ends, so while it runs the id
+    // hooked-start holds the program's handle until the program ends, so while it runs the id
     // names the program and no later process.
     HANDLE program = ready ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
                                          log.processId)

@@ -1,4 +1,4 @@
-// The program watched from inside: started with the recorder loaded into it (recorded-start.exe
+// The program watched from inside: started with the recorder loaded into it (hooked-start.exe
 // and recorder.dll, built beside the programs of each architecture), which logs the calls it
 // makes through its imports; recorded_calls.h reads them in the design's terms.
 //
@@ -46,10 +46,10 @@
 #include <string>
 #include <vector>
 
-// Starts the program exe of the programs' folder in workingDir through the recorded-start.exe
+// Starts the program exe of the programs' folder in workingDir through the hooked-start.exe
 // beside it, and waits until the recorder is in place and logging to logPath (an earlier file of
 // that name goes first): that is while the main window is being created. process is then the
-// program's own, tracked like any program a test starts; recorded-start ends with it by itself.
+// program's own, tracked like any program a test starts; hooked-start ends with it by itself.
 bool StartRecordedProgram(const std::wstring& exe, const std::wstring& workingDir, const std::wstring& logPath,
                           PROCESS_INFORMATION& process);
 
