@@ -86,7 +86,7 @@ add_e2e_suite(RoundButton SECONDS 8)
 add_e2e_suite(PopupGdi SECONDS 14 --trace gdi)
 add_e2e_suite(Closing SECONDS 18)
 add_e2e_suite(Recorder SECONDS 15)
-# Wine 10 sessions have no sound device: its MCI hangs when it stops a clip that still plays.
+# Wine 10 sessions have no sound device (docs/wine10.md), so nothing can be heard there.
 add_e2e_suite(Listening SECONDS 58 NOT_IN 10)
 add_e2e_suite(SoakListening SECONDS 44 --trace gdi LABELS soak NOT_IN 10)
 add_e2e_suite(SoakSending SECONDS 162 LABELS soak)

@@ -1,5 +1,5 @@
-# Sourced by wine-session.sh and tools/run: a sound device for a Wine session, a private
-# PulseAudio server with one null sink, and the GStreamer plugins that decode the click sound.
+# Sourced by wine-session.sh: a sound device for a Wine session, a private PulseAudio server with
+# one null sink, or the user's own server, and the GStreamer plugins that decode the click sound.
 # The two always come together: Wine given decoders but no device tries every decoder on each
 # failing open (some 0.6 s, 1.4 s under emulation), so a session whose server did not start gets
 # neither, and the click fails to open at once, as on a machine without sound.
@@ -7,10 +7,15 @@
 #                   starts the server, its state in STATE/sound; WINE is the session's loader (the
 #                   private one of tools/wine32 adds the i386 plugins); PROGRAMS/button.mp3 is
 #                   decoded for the listening tests
+#   sound_own STATE WINE
+#                   the user's own server, if one answers, with the plugins for WINE; else fails
 #   sound_none STATE WHY
 #                   a session without a sound device, for the reason WHY
-#   sound_environment STATE
-#                   exports what the session's Wine processes and the listening tests read
+#   sound_said STATE
+#                   says which sound device the session has
+#   sound_exports STATE
+#                   prints, as lines of a shell, what the session's Wine processes and the
+#                   listening tests read; sound_environment exports it here
 #   sound_end_recordings STATE
 #                   ends the recorders that a run's driver left running
 #   sound_stop STATE
@@ -18,11 +23,10 @@
 #   sound_plugins WINE LINKS
 #                   prints the plugin path for the loader WINE, or why there is none; LINKS is
 #                   the folder for links to the plugins that load
+# windows_path PATH, which prints PATH as Wine names it, comes from the script that sources this.
 
 sound_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 sound_sink=tapwell
-
-sound_windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Links in LINKS to the plugins of FOLDER that load, as the dynamic loader LOADER (run by RUNNER,
 # if any) finds their libraries; prints LINKS. A plugin without its libraries (18 of Debian's i386
@@ -91,7 +95,7 @@ sound_stop() {
         for _ in $(seq 50); do [ -e "/proc/$pid" ] || break; sleep 0.1; done
     fi
     [ ! -f "$sound/runtime" ] || rm -rf "$(cat "$sound/runtime")"
-    rm -f "$sound/pulseaudio.pid" "$sound/runtime" "$sound/server"
+    rm -f "$sound/pulseaudio.pid" "$sound/runtime" "$sound/server" "$sound/plugins"
 }
 
 sound_start() {
@@ -151,26 +155,73 @@ sound_none() {
     echo "$2" >"$1/sound/missing"
 }
 
-sound_environment() {
+sound_own() {
+    local sound=$1/sound plugins
+    sound_stop "$1"
+    mkdir -p "$sound"
+    { [ -n "${PULSE_SERVER:-}" ] || [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]; } &&
+        pactl info >/dev/null 2>&1 || return 1
+    plugins=$(sound_plugins "$2" "$sound/loadable") || {
+        echo "$plugins" >"$sound/missing"
+        return 1
+    }
+    echo "$plugins" >"$sound/plugins"
+    echo own >"$sound/server"
+    rm -f "$sound/missing"
+}
+
+sound_said() {
     local sound=$1/sound
-    unset GST_PLUGIN_PATH GST_PLUGIN_PATH_1_0
-    if [ ! -s "$sound/server" ]; then
+    if [ "$(cat "$sound/server" 2>/dev/null)" = own ]; then
+        echo "the click sound plays through your sound server"
+    elif [ -s "$sound/server" ]; then
+        echo "started a sound device: $(cat "$sound/server")"
+    else
+        echo "no sound device, so the click is silent: $(cat "$sound/missing" 2>/dev/null)"
+    fi
+}
+
+sound_exports() {
+    local sound=$1/sound server
+    server=$(cat "$sound/server" 2>/dev/null)
+    echo "unset GST_PLUGIN_PATH GST_PLUGIN_PATH_1_0"
+    if [ -z "$server" ]; then
         # No device, so no decoders (an empty folder hides any installed where GStreamer looks
         # by default), and no sound server from outside the session either.
         mkdir -p "$sound/no-plugins"
-        export GST_PLUGIN_SYSTEM_PATH_1_0=$sound/no-plugins
-        export PULSE_SERVER=unix:$sound/no-server
-        export TAPWELL_SOUND_MISSING="$(cat "$sound/missing" 2>/dev/null || echo "the session was started without sound")"
+        printf 'export GST_PLUGIN_SYSTEM_PATH_1_0=%q
+' "$sound/no-plugins"
+        printf 'export PULSE_SERVER=%q
+' "unix:$sound/no-server"
+        printf 'export TAPWELL_SOUND_MISSING=%q
+' "$(cat "$sound/missing" 2>/dev/null || echo "the session was started without sound")"
         return 0
     fi
-    export PULSE_SERVER=$(cat "$sound/server")
-    export PULSE_COOKIE=$sound/home/cookie
-    export GST_PLUGIN_SYSTEM_PATH_1_0=$(cat "$sound/plugins")
+    printf 'export GST_PLUGIN_SYSTEM_PATH_1_0=%q
+' "$(cat "$sound/plugins")"
     # GStreamer's registry of these plugins, apart from the one of Wine's use elsewhere.
-    export XDG_CACHE_HOME=$sound/cache
-    export TAPWELL_SOUND_SOURCE=$sound_sink.monitor
-    export TAPWELL_SOUND_PAREC=$(sound_windows_path "$(command -v parec)")
-    export TAPWELL_SOUND_RECORDINGS=$(sound_windows_path "$sound/recordings")
-    [ ! -f "$sound/click.raw" ] || export TAPWELL_SOUND_CLICK=$(sound_windows_path "$sound/click.raw")
-    unset TAPWELL_SOUND_MISSING
+    printf 'export XDG_CACHE_HOME=%q
+' "$sound/cache"
+    if [ "$server" = own ]; then
+        printf 'export TAPWELL_SOUND_MISSING=%q
+' "the user's own sound server is not recorded"
+        return 0
+    fi
+    printf 'export PULSE_SERVER=%q
+' "$server"
+    printf 'export PULSE_COOKIE=%q
+' "$sound/home/cookie"
+    printf 'export TAPWELL_SOUND_SOURCE=%q
+' "$sound_sink.monitor"
+    printf 'export TAPWELL_SOUND_PAREC=%q
+' "$(windows_path "$(command -v parec)")"
+    printf 'export TAPWELL_SOUND_RECORDINGS=%q
+' "$(windows_path "$sound/recordings")"
+    [ ! -f "$sound/click.raw" ] || printf 'export TAPWELL_SOUND_CLICK=%q
+' "$(windows_path "$sound/click.raw")"
+    echo "unset TAPWELL_SOUND_MISSING"
+}
+
+sound_environment() {
+    eval "$(sound_exports "$1")"
 }

@@ -10,8 +10,9 @@
 #include "recorder.h"
 #include "remote_windows.h"
 #include "screen.h"
+#include "session.h"
 
-std::wstring EnvironmentValue(const wchar_t* name)
+std::wstring SessionValue(const wchar_t* name)
 {
     wchar_t value[MAX_PATH * 2] = L"";
     GetEnvironmentVariableW(name, value, MAX_PATH * 2);
@@ -32,7 +33,7 @@ void EndProgramsAfterATimeout()
 // The folder of the programs, as a Windows path.
 static std::wstring BuildDir()
 {
-    return EnvironmentValue(L"TAPWELL_DIR");
+    return SessionValue(ProgramsFolderVariable);
 }
 
 static HWND MainWindowOf(DWORD processId)
@@ -48,7 +49,7 @@ std::wstring BuildPath(const std::wstring& name)
 
 std::wstring ArtifactPath(const std::string& name)
 {
-    std::wstring folder = EnvironmentValue(L"TAPWELL_ARTIFACTS");
+    std::wstring folder = SessionValue(ArtifactsFolderVariable);
     if (folder.empty())
         folder = BuildPath(L"artifacts");
     CreateDirectoryW(folder.c_str(), nullptr);

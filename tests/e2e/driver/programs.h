@@ -5,9 +5,6 @@
 
 #include <string>
 
-// A setting that the session script passes in the environment (TAPWELL_DIR, TAPWELL_TRACE, ...).
-std::wstring EnvironmentValue(const wchar_t* name);
-
 // A file of the programs' folder, as a Windows path.
 std::wstring BuildPath(const std::wstring& name);
 // A file of the folder where the tests leave what shows their work: screenshots, logs. ASCII names.

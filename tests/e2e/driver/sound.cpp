@@ -8,6 +8,7 @@
 
 #include "limits.h"
 #include "programs.h"
+#include "session.h"
 
 namespace {
 
@@ -141,11 +142,11 @@ void Place(std::vector<HeardClick>& clicks, size_t from, double firstFrameMs)
 
 std::string WhyNoSoundDevice()
 {
-    const std::wstring missing = EnvironmentValue(L"TAPWELL_SOUND_MISSING");
+    const std::wstring missing = SessionValue(SoundMissingVariable);
     if (!missing.empty())
         return Narrow(missing);
-    for (const wchar_t* name : {L"TAPWELL_SOUND_SOURCE", L"TAPWELL_SOUND_PAREC", L"TAPWELL_SOUND_RECORDINGS"})
-        if (EnvironmentValue(name).empty())
+    for (const wchar_t* name : {SoundSourceVariable, SoundRecorderVariable, SoundRecordingsVariable})
+        if (SessionValue(name).empty())
             return Narrow(name) + " is not set: the driver runs outside a session of wine-session.sh";
     if (ClickClip().empty())
         return "the session has no decoded click (TAPWELL_SOUND_CLICK)";
@@ -156,7 +157,7 @@ const Samples& ClickClip()
 {
     static const Samples clip = [] {
         Samples samples;
-        const std::wstring path = EnvironmentValue(L"TAPWELL_SOUND_CLICK");
+        const std::wstring path = SessionValue(SoundClickVariable);
         if (!path.empty())
             ReadMore(path, samples);
         return samples;
@@ -169,7 +170,7 @@ bool StartRecording(SoundRecording& recording)
     if (!WhyNoSoundDevice().empty())
         return false;
     static LONG count = 0;
-    const std::wstring folder = EnvironmentValue(L"TAPWELL_SOUND_RECORDINGS");
+    const std::wstring folder = SessionValue(SoundRecordingsVariable);
     // Wine reuses process ids from one prefix to the next: the clock tells runs apart.
     const std::wstring name = L"\\recording-" + std::to_wstring(static_cast<long long>(NowMs())) + L"-" +
                               std::to_wstring(InterlockedIncrement(&count)) + L".raw";
@@ -181,8 +182,8 @@ bool StartRecording(SoundRecording& recording)
     const std::string file = Quoted(recording.unixFile);
     // parec hands on what it receives every 10 ms, which keeps the clock's steps small; the shell
     // notes its process id for the stop and marks its end.
-    const std::string command = Quoted(UnixPath(EnvironmentValue(L"TAPWELL_SOUND_PAREC"))) + " -d " +
-                                Quoted(Narrow(EnvironmentValue(L"TAPWELL_SOUND_SOURCE"))) +
+    const std::string command = Quoted(UnixPath(SessionValue(SoundRecorderVariable))) + " -d " +
+                                Quoted(Narrow(SessionValue(SoundSourceVariable))) +
                                 " --format=s16le --rate=44100 --channels=2 --raw --latency-msec=10 " + file +
                                 " 2>" + Quoted(recording.unixFile + ".log") + " & echo $! >" +
                                 Quoted(recording.unixFile + ".pid") + "; wait; : >" +

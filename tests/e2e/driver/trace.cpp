@@ -10,12 +10,13 @@
 #include "programs.h"
 #include "pump.h"
 #include "remote_windows.h"
+#include "session.h"
 
 std::string TraceChannel()
 {
-    if (EnvironmentValue(L"TAPWELL_TRACE").empty())
+    if (SessionValue(TraceFileVariable).empty())
         return "none";
-    const std::wstring channel = EnvironmentValue(L"TAPWELL_TRACE_CHANNEL");
+    const std::wstring channel = SessionValue(TraceChannelVariable);
     return std::string(channel.begin(), channel.end());
 }
 
@@ -41,7 +42,7 @@ int LiveGdiObjects(const ProgramRun& run)
 {
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%04lx:trace:gdi:", static_cast<unsigned long>(run.process.dwThreadId));
-    const std::wstring path = EnvironmentValue(L"TAPWELL_TRACE");
+    const std::wstring path = SessionValue(TraceFileVariable);
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
