@@ -190,7 +190,7 @@ TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
     const PopupParts parts = PartsOf(popup);
     MoveMouseTo(POINT{900, 700});
     const Capture portrait = StretchedProgramBitmap(PortraitBitmap, 237, 250);
-    const Capture shown = CaptureWhen(area, [&portrait](const Capture& c) { return PopupPainted(c, portrait); });
+    const Capture shown = SteadyCaptureWhen(area, [&portrait](const Capture& c) { return PopupPainted(c, portrait); });
     SaveArtifact(shown, "exit-popup");
 
     EXPECT_EQ(shown.At(500, 20), PopupBackground);
@@ -359,7 +359,7 @@ TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
         const HWND popup = OpenExitPopup(run);
         ASSERT_TRUE(popup);
         MoveMouseTo(POINT{900, 700});
-        shown[showing] = CaptureWhen(WindowRect(popup), [&portrait](const Capture& c) { return PopupPainted(c, portrait); });
+        shown[showing] = SteadyCaptureWhen(WindowRect(popup), [&portrait](const Capture& c) { return PopupPainted(c, portrait); });
         EXPECT_EQ(ChildrenInOrder(popup).size(), 4u);
         ClickAt(CentreOnScreen(PartsOf(popup).no));
         EXPECT_EQ(ExitPopupsWithin(run, 0), 0);

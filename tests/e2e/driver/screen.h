@@ -27,6 +27,22 @@ Capture CaptureWhen(RECT screenRect, Ready ready, DWORD timeoutMs = AnswerLimitM
     return capture;
 }
 
+// The same, once two captures in a row are alike as well: a window that has painted what `ready`
+// looks for may still be painting the rest (under Wine 10 a label repaints once more soon after).
+template <typename Ready>
+Capture SteadyCaptureWhen(RECT screenRect, Ready ready, DWORD timeoutMs = AnswerLimitMs)
+{
+    Capture last;
+    return CaptureWhen(
+        screenRect,
+        [&](const Capture& c) {
+            const bool steady = ready(c) && c.Matching(last) == c.Size();
+            last = c;
+            return steady;
+        },
+        timeoutMs);
+}
+
 // A bitmap of the program's own resources, stretched as the program does (default mode).
 Capture StretchedProgramBitmap(int id, int width, int height);
 // Text drawn here as a STATIC draws it, for comparison with what the program shows.
