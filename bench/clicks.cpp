@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "clock.h"
 #include "driver/input.h"
 #include "driver/linux_proc.h"
 #include "driver/recorder.h"
@@ -161,20 +160,20 @@ void MeasureCostPerClick()
     int dropped = 0;
     if (why.empty()) {
         const HWND speed = MainControlsOf(program.run).speed;
-        Pump(1000);
+        PumpFinely(1000);
         for (int i = 0; i < clicks; ++i) {
             const double cycle = NowMs();
             if (i == 0 || i == 10)
                 Snapshot(program.unixPid, programSeen);
             dropped += PressSpeedList(speed);
-            Pump(std::max(0.0, cycle + halfCycleMs - NowMs()));
+            PumpFinely(std::max(0.0, cycle + halfCycleMs - NowMs()));
             if (i == 0 || i == 10)
                 Snapshot(bare.unixPid, bareSeen);
             Keep(bareOpens, ClickBare(bare.run.main, i + 1));
-            Pump(std::max(0.0, cycle + 2 * halfCycleMs - NowMs()));
+            PumpFinely(std::max(0.0, cycle + 2 * halfCycleMs - NowMs()));
         }
         Snapshot(program.unixPid, programSeen);
-        Pump(halfCycleMs);
+        PumpFinely(halfCycleMs);
         Snapshot(bare.unixPid, bareSeen);
     }
     End(program);

@@ -1,6 +1,5 @@
 // Tapwell in Ready beside the two floors, all started together and measured over the same half
 // minute; then Tapwell paused after a start beside the clicks floor after a click of its own.
-#include "clock.h"
 #include "driver/linux_proc.h"
 #include "driver/tapwell.h"
 #include "figures.h"
@@ -17,11 +16,11 @@ void StartAndPause(const Program& tapwell)
 {
     const HWND status = StatusOf(tapwell, true);
     SetTextAndSpeed(tapwell.run, L"x", Low);
-    ClearArrivals();
-    FocusTarget();
+    ClearRecording(Target());
+    FocusRecording(Target());
     double toUnit, toRunning, toLast, toPaused;
     PressStart(status, toUnit, toRunning);
-    Pump(300);
+    PumpFinely(300);
     PressPause(status, toLast, toPaused);
 }
 
@@ -42,9 +41,9 @@ void MeasureIdle()
     double windowCpu = -1, pollingCpu = -1, windowMemory = -1, pollingMemory = -1, clicksCpu = -1,
            clicksMemory = -1;
     if (why.empty()) {
-        Pump(3000, 50);
+        PumpFinely(3000, 50);
         const double before[] = {CpuMs(tapwell.unixPid), CpuMs(window.unixPid), CpuMs(polling.unixPid)};
-        Pump(seconds * 1000, 100);
+        PumpFinely(seconds * 1000, 100);
         cpu.push_back((CpuMs(tapwell.unixPid) - before[0]) * perMinute);
         windowCpu = (CpuMs(window.unixPid) - before[1]) * perMinute;
         pollingCpu = (CpuMs(polling.unixPid) - before[2]) * perMinute;
@@ -56,9 +55,9 @@ void MeasureIdle()
         // happens, the program's beside a bare program's that sent the same four strings.
         StartAndPause(tapwell);
         PostMessageW(clicks.run.main, WM_APP, 0, 0);
-        Pump(3000, 50);  // both clips played out
+        PumpFinely(3000, 50);  // both clips played out
         const double after[] = {CpuMs(tapwell.unixPid), CpuMs(clicks.unixPid)};
-        Pump(seconds * 1000, 100);
+        PumpFinely(seconds * 1000, 100);
         pausedCpu.push_back((CpuMs(tapwell.unixPid) - after[0]) * perMinute);
         clicksCpu = (CpuMs(clicks.unixPid) - after[1]) * perMinute;
         pausedMemory.push_back(PrivateMiB(tapwell.unixPid));

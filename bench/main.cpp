@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <string>
 
-#include "clock.h"
 #include "figures.h"
 #include "measurements.h"
 #include "target.h"
@@ -81,7 +80,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tapwell-bench: cannot write the CSV files\n");
         return 1;
     }
-    CreateTarget();
+    Target();
 
     if (Runs(options, "start")) {
         Stage("runs of a fresh program");
@@ -100,7 +99,7 @@ int main(int argc, char** argv)
         Program tapwell;
         if (!Launch(L"tapwell.exe", L"", L"TapwellGUI", tapwell))
             End(tapwell);
-        Pump(300);
+        PumpFinely(300);
         if (Runs(options, "pace")) {
             Stage("pace");
             MeasurePace(tapwell);
@@ -129,7 +128,7 @@ int main(int argc, char** argv)
         MeasurePeer(options.xdotool);
     }
     Stage("done");
-    DestroyTarget();
+    DestroyRecording(Target());
     CloseFigures();
     return 0;
 }

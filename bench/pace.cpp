@@ -1,6 +1,5 @@
 // The pace: Enter to Enter at each speed and length of text, beside the period that the design's
 // fixed waits give.
-#include "clock.h"
 #include "driver/tapwell.h"
 #include "figures.h"
 #include "measurements.h"
@@ -15,8 +14,8 @@ void TypeCycles(const Program& tapwell, const std::wstring& text, const SpeedSet
 {
     const HWND status = StatusOf(tapwell, true);
     SetTextAndSpeed(tapwell.run, text, speed.entry);
-    FocusTarget();
-    Pump(300);
+    FocusRecording(Target());
+    PumpFinely(300);
     double toUnit, toRunning, toLast, toPaused;
     PressStart(status, toUnit, toRunning);
     MsUntil([&] { return Enters() > cycles; }, 3 * design * (cycles + 1) + 10000);
@@ -34,10 +33,10 @@ void MeasurePace(const Program& tapwell)
         for (const std::wstring& text : texts) {
             const bool longest = &text == &texts[2];
             const double design = speed.intervalMs + 10 + 8.0 * static_cast<double>(text.size());
-            ClearArrivals();
+            ClearRecording(Target());
             if (tapwell.run.main)
                 TypeCycles(tapwell, text, speed, design);
-            const std::vector<Arrival>& arrivals = Arrivals();
+            const std::vector<Arrival>& arrivals = RecordedArrivals(Target());
             std::vector<double> periods;
             double lastEnter = -1;
             size_t lineStart = 0;

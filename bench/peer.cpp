@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "clock.h"
 #include "driver/programs.h"
 #include "figures.h"
 #include "measurements.h"
@@ -54,7 +53,7 @@ std::vector<double> MsPerKey(const std::wstring& text)
 {
     std::vector<double> perKey;
     double lastEnter = -1;
-    for (const Arrival& arrival : Arrivals())
+    for (const Arrival& arrival : RecordedArrivals(Target()))
         if (arrival.unit == L'\r') {
             if (lastEnter >= 0)
                 perKey.push_back((arrival.ms - lastEnter) / static_cast<double>(text.size() + 1));
@@ -80,18 +79,18 @@ void MeasurePeer(const std::wstring& xdotool)
             Row("Peer", label, "ms", {}, 8, "its delay: 8 ms", "xdotool is not installed");
             continue;
         }
-        ClearArrivals();
-        FocusTarget();
+        ClearRecording(Target());
+        FocusRecording(Target());
         if (!StartUnixProgram(command + L" search --name ^Target$ windowfocus --sync")) {
             Row("Peer", label, "ms", {}, 8, "its delay: 8 ms", "Wine could not start xdotool");
             continue;
         }
-        Pump(1000);
+        PumpFinely(1000);
         StartUnixProgram(command + L" type --delay 16 \"" + Repeated(text + L"\r", lines) + L"\"");
         const size_t keys = (text.size() + 1) * lines;
-        MsUntil([] { return !Arrivals().empty(); }, 10000);
-        WaitUntilQuiet(2000, keys, 120000);
-        Pump(300);
+        MsUntil([] { return !RecordedArrivals(Target()).empty(); }, 10000);
+        WaitForQuiet(Target(), 2000, keys, 120000);
+        PumpFinely(300);
         const std::vector<double> perKey = MsPerKey(text);
         const std::wstring arrived = Arrived();
         const std::string note = arrived == Repeated(text + L"\r", lines)

@@ -1,7 +1,6 @@
 // Reactions to F5 and F4: the first press of a fresh program, from the runs of start.cpp, and
 // later presses in one process; each with the click sound's file in the working folder and
 // without it, and the click as the session's sink plays it.
-#include "clock.h"
 #include "driver/tapwell.h"
 #include "figures.h"
 #include "measurements.h"
@@ -14,12 +13,12 @@ Reactions PressRepeatedly(const Program& program, Subject subject, int presses, 
     Reactions reactions;
     const HWND status = StatusOf(program, IsTapwell(subject));
     for (int i = 0; i <= presses; ++i) {
-        ClearArrivals();
-        FocusTarget();
-        Pump(300 + Jitter());  // past the watcher's 250 ms after the last action
+        ClearRecording(Target());
+        FocusRecording(Target());
+        PumpFinely(300 + Jitter());  // past the watcher's 250 ms after the last action
         double toUnit, toRunning, toLast, toPaused;
         const double pressed = PressStart(status, toUnit, toRunning);
-        Pump(300 + Jitter());
+        PumpFinely(300 + Jitter());
         PressPause(status, toLast, toPaused);
         const double heard = recording && Clicks(subject) ? HeardAfter(*recording, pressed) : -1;
         if (i == 0)
@@ -73,7 +72,7 @@ Reactions Press(Subject subject)
     const bool listening = StartRecording(recording);
     Program program;
     if (LaunchSubject(subject, program)) {
-        Pump(300);
+        PumpFinely(300);
         if (IsTapwell(subject))
             SetTextAndSpeed(program.run, texts[2], High);
         reactions = PressRepeatedly(program, subject, presses, listening ? &recording : nullptr);

@@ -1,7 +1,6 @@
 // Runs of a fresh program: its start, its first F5 and its end, beside the reaction floor's.
 #include <windows.h>
 
-#include "clock.h"
 #include "driver/input.h"
 #include "driver/remote_windows.h"
 #include "driver/tapwell.h"
@@ -43,16 +42,16 @@ Run RunOnce(Subject subject, SoundRecording* recording)
         return run;
     }
     run.start = program.startMs;
-    Pump(300);  // the watcher's first poll
+    PumpFinely(300);  // the watcher's first poll
     if (IsTapwell(subject))
         SetTextAndSpeed(program.run, L"x", High);
-    ClearArrivals();
-    FocusTarget();
-    Pump(Jitter());
+    ClearRecording(Target());
+    FocusRecording(Target());
+    PumpFinely(Jitter());
     const HWND status = StatusOf(program, IsTapwell(subject));
     double toLast, toPaused;
     const double pressed = PressStart(status, run.unit, run.running);
-    Pump(300);
+    PumpFinely(300);
     PressPause(status, toLast, toPaused);
     if (recording && Clicks(subject))
         run.heard = HeardAfter(*recording, pressed);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "clock.h"
 #include "driver/input.h"
 #include "driver/remote_windows.h"
 #include "driver/tapwell.h"
@@ -77,7 +76,7 @@ HWND StatusOf(const Program& program, bool tapwell)
 
 double PressStart(HWND status, double& toUnit, double& toRunning)
 {
-    const std::vector<Arrival>& arrivals = Arrivals();
+    const std::vector<Arrival>& arrivals = RecordedArrivals(Target());
     const size_t before = arrivals.size();
     PressKey(VK_F5);
     const double start = NowMs();
@@ -101,9 +100,9 @@ void PressPause(HWND status, double& toLastUnit, double& toPaused)
     const double start = NowMs();
     toPaused = MsUntil([&] { return TextOf(status) == L"Paused"; }, 10000);
     ReleaseKey(VK_F4);
-    WaitUntilQuiet(150, SIZE_MAX, 20000);
+    WaitForQuiet(Target(), 150, SIZE_MAX, 20000);
     toLastUnit = 0;
-    const std::vector<Arrival>& arrivals = Arrivals();
+    const std::vector<Arrival>& arrivals = RecordedArrivals(Target());
     for (size_t i = arrivals.size(); i-- > 0;)
         if (arrivals[i].unit != L'\r') {
             toLastUnit = std::max(0.0, arrivals[i].ms - start);
@@ -131,4 +130,11 @@ double HeardAfter(SoundRecording& recording, double pressedMs)
 std::string NoSoundNote()
 {
     return WhyNoSoundDevice().empty() ? "" : "no sound device, so the click's open fails";
+}
+
+int Jitter()
+{
+    static unsigned state = 12345;
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % 50);
 }

@@ -41,6 +41,9 @@ double PressStart(HWND status, double& toUnit, double& toRunning);
 // have come before the press: typing then stopped at once.
 void PressPause(HWND status, double& toLastUnit, double& toPaused);
 
+// Press times wander over the 50 ms polling period, so that the figures cover every phase.
+int Jitter();
+
 // From F5, pressed at pressedMs, to the first sample in the sink of the first click that began
 // after it (on NowMs); negative if none is heard within 10 s.
 double HeardAfter(SoundRecording& recording, double pressedMs);

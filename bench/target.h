@@ -1,6 +1,7 @@
-// What is typed, and the target window where it arrives. The target is a bare window that logs
-// what it receives and draws nothing: Wine's EDIT takes 10 to 30 ms of the benchmark's own thread
-// for each character, which would delay every arrival after it and hide the pace that is measured.
+// What is typed, and the target window where it arrives: the driver's recording target, a bare
+// window that logs what it receives and draws nothing (Wine's EDIT takes 10 to 30 ms of the
+// benchmark's own thread for each character, which would delay every arrival after it and hide
+// the pace that is measured), with each unit timed as it is handled.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "driver/tapwell.h"
+#include "driver/targets.h"
 
 struct SpeedSetting {
     Speed entry;  // in SpeedList
@@ -26,22 +28,8 @@ inline const std::wstring texts[] = {
 };
 std::string Units(const std::wstring& text);  // "1 unit", "100 units"
 
-// Every WM_CHAR that reaches the target, with the moment it was handled: typed units, and '\r'
-// for each Enter.
-struct Arrival {
-    double ms;
-    wchar_t unit;
-};
-const std::vector<Arrival>& Arrivals();
-void ClearArrivals();
-std::wstring Arrived();            // the units in order
+// The one target of the run, titled "Target", which the peer looks for; made at the first call.
+RecordingTarget& Target();
+std::wstring Arrived();             // the units in order, '\r' for each Enter
 size_t UnitsSince(size_t arrival);  // Enters left out
 size_t Enters();
-
-// The target is titled "Target", which the peer looks for.
-void CreateTarget();
-void DestroyTarget();
-void FocusTarget();
-
-// Pumps until no unit has arrived for quietMs, or until `enough` units have arrived.
-void WaitUntilQuiet(double quietMs, size_t enough, double timeoutMs);

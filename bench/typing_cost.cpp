@@ -1,7 +1,6 @@
 // What typing costs: CPU for each unit typed at High, and the private bytes after typing, beside
 // a floor that plays the same click sound and then types the same text with the same waits: the
 // stream that Wine keeps running after a click costs both alike.
-#include "clock.h"
 #include "driver/tapwell.h"
 #include "figures.h"
 #include "driver/linux_proc.h"
@@ -15,11 +14,11 @@ const int seconds = 8;
 // CPU for each unit typed over each of eight seconds, and the private bytes after them.
 void MeasureWhileTyping(const Program& program, std::vector<double>& perUnit, std::vector<double>& memory)
 {
-    Pump(500);
+    PumpFinely(500);
     for (int second = 0; second < seconds; ++second) {
-        const size_t before = Arrivals().size();
+        const size_t before = RecordedArrivals(Target()).size();
         const double cpu = CpuMs(program.unixPid);
-        Pump(1000, 10);
+        PumpFinely(1000, 10);
         const size_t typed = UnitsSince(before);
         if (typed > 0)
             perUnit.push_back(1000 * (CpuMs(program.unixPid) - cpu) / static_cast<double>(typed));
@@ -36,8 +35,8 @@ void MeasureTypingCost(const Program& tapwell)
     if (why.empty()) {
         const HWND status = StatusOf(tapwell, true);
         SetTextAndSpeed(tapwell.run, texts[2], High);
-        ClearArrivals();
-        FocusTarget();
+        ClearRecording(Target());
+        FocusRecording(Target());
         double toUnit, toRunning, toLast, toPaused;
         PressStart(status, toUnit, toRunning);
         MeasureWhileTyping(tapwell, perUnit, memory);
@@ -46,15 +45,15 @@ void MeasureTypingCost(const Program& tapwell)
             why = "the program typed nothing";
     }
 
-    ClearArrivals();
-    FocusTarget();
+    ClearRecording(Target());
+    FocusRecording(Target());
     Program typing;
     std::vector<double> floorPerUnit, floorMemory;
     if (Launch(L"tapwell-floor.exe", L"typing sound 50 " + texts[2], nullptr, typing) && typing.unixPid &&
-        MsUntil([] { return !Arrivals().empty(); }, 10000) >= 0)
+        MsUntil([] { return !RecordedArrivals(Target()).empty(); }, 10000) >= 0)
         MeasureWhileTyping(typing, floorPerUnit, floorMemory);
     End(typing);
-    Pump(300);
+    PumpFinely(300);
     const std::string floorWhy = floorPerUnit.empty() ? "the typing floor typed nothing" : "";
     Row("Typing", "CPU per typed unit at High, " + Units(texts[2]), "us", perUnit, MedianOr(floorPerUnit, -1),
         "typing floor: same click, text and waits", why.empty() ? floorWhy : why);

@@ -14,6 +14,19 @@ void PumpFor(DWORD milliseconds)
     } while (GetTickCount() - start < milliseconds);
 }
 
+void PumpFinely(double milliseconds, DWORD sliceMs)
+{
+    const double end = NowMs() + milliseconds;
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, sliceMs, QS_ALLINPUT);
+    } while (NowMs() < end);
+}
+
 double NowMs()
 {
     static const LARGE_INTEGER frequency = [] {

@@ -5,6 +5,9 @@
 #include <windows.h>
 
 void PumpFor(DWORD milliseconds);
+// The same, the wait ending at the first input or after sliceMs: an arrival is handled within a
+// millisecond or so, and a condition looked at as often, which the benchmark's timing needs.
+void PumpFinely(double milliseconds, DWORD sliceMs = 1);
 
 // QueryPerformanceCounter in milliseconds, which Wine's processes share: finer than GetTickCount,
 // and the clock that heard clicks are timed on.
@@ -21,6 +24,21 @@ bool PumpUntil(Condition condition, DWORD timeoutMs)
         PumpFor(10);
     }
     return true;
+}
+
+// Pumps finely until the condition holds; the time it took, or a negative value after the
+// timeout. The condition is looked at after each pump of everyMs: at once by default, every 10 ms
+// or so for a wait that should leave the CPU to what it times.
+template <typename Condition>
+double MsUntil(Condition condition, double timeoutMs, double everyMs = 0)
+{
+    const double start = NowMs();
+    while (!condition()) {
+        if (NowMs() - start > timeoutMs)
+            return -1;
+        PumpFinely(everyMs, everyMs > 1 ? static_cast<DWORD>(everyMs) : 1);
+    }
+    return NowMs() - start;
 }
 
 // Reads a value until it is what `done` waits for or the limit passes, and gives the value read

@@ -117,6 +117,7 @@ struct Recording {
     std::wstring unfinished;
     size_t units = 0;
     std::vector<KeyMessage> keyMessages;
+    std::vector<Arrival> arrivals;
 };
 
 Recording& RecordingOf(HWND window)
@@ -139,6 +140,7 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         break;
     case WM_CHAR: {
         Recording& recording = RecordingOf(window);
+        recording.arrivals.push_back({NowMs(), static_cast<wchar_t>(wParam)});
         recording.keyMessages.push_back({message, wParam});
         ++recording.units;
         if (wParam == L'\r') {
@@ -158,9 +160,9 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-RecordingTarget::RecordingTarget(int x, int y)
+RecordingTarget::RecordingTarget(int x, int y, const wchar_t* title)
 {
-    window = CreateDriverWindow(L"TapwellDriverRecording", RecordingProc, L"Recording", x, y, new Recording);
+    window = CreateDriverWindow(L"TapwellDriverRecording", RecordingProc, title, x, y, new Recording);
 }
 
 RecordingTarget::~RecordingTarget()
@@ -193,9 +195,24 @@ size_t RecordedUnits(const RecordingTarget& target)
     return RecordingOf(target.window).units;
 }
 
-void WaitForQuiet(const RecordingTarget& target)
+const std::vector<Arrival>& RecordedArrivals(const RecordingTarget& target)
 {
-    WaitForQuietOf([&] { return RecordedUnits(target); });
+    return RecordingOf(target.window).arrivals;
+}
+
+void WaitForQuiet(const RecordingTarget& target, double quietMs, size_t enough, double limitMs)
+{
+    size_t seen = RecordedUnits(target);
+    double quietSince = NowMs();
+    MsUntil(
+        [&] {
+            if (RecordedUnits(target) != seen) {
+                seen = RecordedUnits(target);
+                quietSince = NowMs();
+            }
+            return seen >= enough || NowMs() - quietSince > quietMs;
+        },
+        limitMs + quietMs);
 }
 
 void ClearRecording(const RecordingTarget& target)

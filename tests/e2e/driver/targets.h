@@ -3,8 +3,11 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "limits.h"
 
 // A top-level window of the driver's own, 290 by 300 at (x, y), of a class registered here, and a
 // way to give it the foreground with the keyboard focus on `focus`, which returns once it has them.
@@ -39,9 +42,13 @@ struct KeyMessage {
     UINT message;  // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP or WM_CHAR
     WPARAM value;  // the virtual key, or the character's UTF-16 unit
 };
+struct Arrival {
+    double ms;     // NowMs() as it was handled
+    wchar_t unit;  // '\r' for Enter
+};
 struct RecordingTarget {
     HWND window = nullptr;
-    explicit RecordingTarget(int x = 720, int y = 100);
+    explicit RecordingTarget(int x = 720, int y = 100, const wchar_t* title = L"Recording");
     ~RecordingTarget();
     RecordingTarget(const RecordingTarget&) = delete;
     RecordingTarget& operator=(const RecordingTarget&) = delete;
@@ -51,8 +58,12 @@ const std::vector<std::wstring>& RecordedLines(const RecordingTarget& target);  
 const std::wstring& UnfinishedLine(const RecordingTarget& target);
 size_t RecordedUnits(const RecordingTarget& target);  // every unit so far, Enter included
 const std::vector<KeyMessage>& RecordedKeyMessages(const RecordingTarget& target);
-// Waits until nothing has come for QuietMs: the Enter that follows a pause comes after the cut unit.
-void WaitForQuiet(const RecordingTarget& target);
+const std::vector<Arrival>& RecordedArrivals(const RecordingTarget& target);  // each WM_CHAR, timed
+// Waits until nothing has come for quietMs (the Enter that follows a pause comes after the cut
+// unit), or `enough` units have come in all, pumping finely so that each is timed as it comes;
+// typing that goes on gives up at the limit, by default that of a whole line's typing.
+void WaitForQuiet(const RecordingTarget& target, double quietMs = QuietMs, size_t enough = SIZE_MAX,
+                  double limitMs = TypingLimitMs(1022, 1));
 // Forgets all that arrived, the keystrokes still queued for the driver included.
 void ClearRecording(const RecordingTarget& target);
 void DestroyRecording(RecordingTarget& target);
