@@ -16,7 +16,10 @@ const int CornerSquare = 5;
 
 // The BUTTON keeps the mouse captured from the press, so a release away from the button still
 // reaches it and answers; leaving the button while held shows the normal body again. Held or
-// left, the corners show the popup's own colour around the body.
+// left, the corners show the popup's own colour around the body. The pointer rests on the button
+// until the program has heard it come, as its request for a leave notice shows, before the press:
+// a slow program that hears of the pointer only once it has been dragged off asks for its notice
+// too late, and Wine then sends none.
 TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 {
     const std::wstring log = ArtifactPath("recorder-drag-off.log");
@@ -26,6 +29,9 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     ASSERT_TRUE(popup);
     const HWND no = PartsOf(popup).no;
     const size_t before = MciStringCount(log);
+    MoveMouseTo(PointOnScreen(popup, 490, 20));  // from off the button, wherever the pointer was
+    MoveMouseTo(CentreOnScreen(no));
+    ASSERT_EQ(GuiCallsWithin(log, "track leave " + WindowWord(no), 1), 1u);
     PressMouseAt(CentreOnScreen(no));
     const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return ButtonBodyOf(c) == "pressed"; });
     EXPECT_EQ(ButtonBodyOf(held), "pressed");
