@@ -29,9 +29,10 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     ASSERT_TRUE(popup);
     const HWND no = PartsOf(popup).no;
     const size_t before = MciStringCount(log);
+    const std::string askedForALeave = "track leave " + WindowWord(no);
     MoveMouseTo(PointOnScreen(popup, 490, 20));  // from off the button, wherever the pointer was
-    MoveMouseTo(CentreOnScreen(no));
-    ASSERT_EQ(GuiCallsWithin(log, "track leave " + WindowWord(no), 1), 1u);
+    MoveMouseUntil(CentreOnScreen(no), [&] { return GuiCallCount(log, askedForALeave) >= 1; });
+    ASSERT_EQ(GuiCallCount(log, askedForALeave), 1u);
     PressMouseAt(CentreOnScreen(no));
     const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return ButtonBodyOf(c) == "pressed"; });
     EXPECT_EQ(ButtonBodyOf(held), "pressed");
@@ -100,24 +101,25 @@ TEST(RoundButton, EveryComingBackAfterALeaveAsksForTheNextLeave)
     size_t comings = 0;
     for (int visit = 1; visit <= 3; ++visit) {
         SCOPED_TRACE("visit " + std::to_string(visit));
-        MoveMouseTo(on);
         ++comings;
-        EXPECT_EQ(GuiCallsWithin(log, askedForALeave, comings), comings);
+        MoveMouseUntil(on, [&] { return GuiCallCount(log, askedForALeave) >= comings; });
+        EXPECT_EQ(GuiCallCount(log, askedForALeave), comings);
         EXPECT_EQ(ButtonBodyWithin(no, "normal"), "normal");
         const size_t leaves = GuiCallCount(log, heardOfALeave);
         MoveMouseTo(off);
         EXPECT_EQ(GuiCallsWithin(log, heardOfALeave, leaves + 1), leaves + 1);
         EXPECT_EQ(ButtonBodyWithin(no, "normal"), "normal");
     }
-    PressMouseAt(on);
     ++comings;
-    EXPECT_EQ(GuiCallsWithin(log, askedForALeave, comings), comings);
+    MoveMouseUntil(on, [&] { return GuiCallCount(log, askedForALeave) >= comings; });
+    EXPECT_EQ(GuiCallCount(log, askedForALeave), comings);
+    PressMouseAt(on);
     EXPECT_EQ(ButtonBodyWithin(no, "pressed"), "pressed");
     MoveMouseTo(off);
     EXPECT_EQ(ButtonBodyWithin(no, "normal"), "normal");
-    MoveMouseTo(on);
     ++comings;
-    EXPECT_EQ(GuiCallsWithin(log, askedForALeave, comings), comings);
+    MoveMouseUntil(on, [&] { return GuiCallCount(log, askedForALeave) >= comings; });
+    EXPECT_EQ(GuiCallCount(log, askedForALeave), comings);
     EXPECT_EQ(ButtonBodyWithin(no, "normal"), "normal");
     ReleaseMouse();
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);

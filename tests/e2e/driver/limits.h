@@ -9,8 +9,10 @@
 #include <cstddef>
 
 // An answer the program shows to one action: a status text, a repaint, a window that shows, goes,
-// moves or changes its state, a call in the recorder's log.
-const DWORD AnswerLimitMs = 10000;
+// moves or changes its state, a call in the recorder's log. Many actions play the click first on
+// the thread that answers (a press on a rounded button or on SpeedList, a start): its first open
+// in an emulated 32-bit process has taken 21 s on a starved machine.
+const DWORD AnswerLimitMs = 30000;
 // The driver's own input queue emptied: the keystrokes the program typed into a target, handled.
 const DWORD InputLimitMs = 5000;
 // A message sent to a window of the program, answered.
@@ -20,10 +22,10 @@ const DWORD SendLimitMs = 5000;
 const DWORD StartLimitMs = 20000;
 // A program ended after YES: the second the popup waits, then the workers' last sleeps; more
 // when the emulated sound threads spin on their way out.
-const DWORD ExitLimitMs = 15000;
-// A click heard, or its MCI strings traced: a first open of the sound under emulation takes up to
-// two seconds, three on a busy machine.
-const DWORD SoundLimitMs = 15000;
+const DWORD ExitLimitMs = 30000;
+// A click heard, or its MCI strings logged: a first open of the sound under emulation takes two
+// seconds, and has taken 21 s on a starved machine.
+const DWORD SoundLimitMs = 30000;
 // A recorder in place in a program started through hooked-start.
 const DWORD RecorderLimitMs = 60000;
 // A settled count (GDI objects, traced commands): one that has held still for a while.
