@@ -221,13 +221,17 @@ TEST(Recorder, TheOwnerIsEnabledBeforeThePopupGoes)
     const struct {
         const char* name;
         bool exits;
-        void (*answer)(HWND popup);
+        void (*answer)(const ProgramRun& run, HWND popup);
     } answers[] = {
-        {"yes", true, [](HWND popup) { ClickAt(CentreOnScreen(PartsOf(popup).yes)); }},
-        {"no", false, [](HWND popup) { ClickAt(CentreOnScreen(PartsOf(popup).no)); }},
+        {"yes", true, [](const ProgramRun&, HWND popup) { ClickAt(CentreOnScreen(PartsOf(popup).yes)); }},
+        {"no", false, [](const ProgramRun&, HWND popup) { ClickAt(CentreOnScreen(PartsOf(popup).no)); }},
         {"alt-f4", false,
-         [](HWND popup) {
-             ClickAt(PointOnScreen(popup, 400, 220));  // its background: the popup has the focus
+         [](const ProgramRun& run, HWND popup) {
+             // Keys go where the focus is when they arrive: the popup takes it as it opens, and a
+             // busy machine may not have given it yet. No click to give it: a click makes Wine
+             // line its key state up with the X keyboard's, which may let Alt go before F4.
+             ASSERT_EQ(ReadUntilEqual([&] { return GetAncestor(FocusOf(run), GA_ROOT); }, popup, AnswerLimitMs),
+                       popup);
              PressKey(VK_MENU);
              TapKey(VK_F4);
              ReleaseKey(VK_MENU);
@@ -240,7 +244,7 @@ TEST(Recorder, TheOwnerIsEnabledBeforeThePopupGoes)
         ASSERT_TRUE(run.main);
         const HWND popup = OpenExitPopup(run);
         ASSERT_TRUE(popup);
-        answer.answer(popup);
+        answer.answer(run, popup);
         EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
         const std::string main = WindowWord(run.main);
         if (answer.exits) {
