@@ -2,6 +2,7 @@
 // there, the status line and the controls that hide and show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "driver/input.h"
@@ -120,7 +121,9 @@ TEST(Sending, StatusAndControlsFollowF5AndF4)
     ReleaseKey(VK_F4);
 }
 
-// Counts, not times: at High a cycle of one unit takes some 70 ms, at Low over a second.
+// Counts, not times: at High a cycle of one unit takes some 70 ms, at Low over a second. The
+// text changes with the speed, so each start's lines are told apart however late a loaded
+// machine hands them to the target.
 TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
 {
     RunningProgram run(VariantTapwell);
@@ -129,19 +132,21 @@ TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
     const MainControls controls = MainControlsOf(run);
     ASSERT_EQ(StartSending(run, target, L"x", High), L"Running");
     SendToProgram(controls.speed, CB_SETCURSEL, Low, 0);
+    SetTextOf(controls.input, L"y");
     PumpFor(2000);  // lines are counted over a time: a rate
     ASSERT_EQ(Pause(run, target), L"Paused");
-    const size_t linesAtHigh = CompletedLines(target).size();
 
-    ClearTarget(target);
     FocusTarget(target);
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     PumpFor(2000);  // the same time as at High
     ASSERT_EQ(Pause(run, target), L"Paused");
-    const size_t linesAtLow = CompletedLines(target).size();
+    const std::vector<std::wstring> lines = CompletedLines(target);
+    const size_t linesAtHigh = std::count(lines.begin(), lines.end(), L"x");
+    const size_t linesAtLow = std::count(lines.begin(), lines.end(), L"y");
     EXPECT_GE(linesAtHigh, 8u);
     EXPECT_LE(linesAtLow, 4u);
     EXPECT_GE(linesAtLow, 1u);
+    EXPECT_EQ(linesAtHigh + linesAtLow, lines.size());
 }
 
 // A key message as a check reads it: "down 0xE7" (VK_PACKET), "char 0x61", "up 0x0D" (VK_RETURN).
