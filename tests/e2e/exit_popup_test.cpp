@@ -33,15 +33,33 @@ std::string PlaceWithin(HWND window, int left, int top, int width, int height)
 
 // Presses at `from` and moves by (dx, dy) in four steps. A user lets go once the window has come
 // along, so the popup is waited for at its new place first, where it is to follow; the release
-// would end the move before a slow program has seen the last steps. Gives where it was last.
+// would end the move before a slow program has seen the last steps. Wine may lose the last move
+// while the program is still taking in the one before, so the hand stirs by a pixel and comes back
+// until the window is there. Gives where it was last.
 std::string Drag(HWND popup, POINT from, int dx, int dy, bool follows = true)
 {
     RECT start = WindowRect(popup);
     PressMouseAt(from);
     for (int step = 1; step <= 4; ++step)
         MoveMouseTo(POINT{from.x + dx * step / 4, from.y + dy * step / 4});
-    const std::string place = follows ? PlaceWithin(popup, start.left + dx, start.top + dy, 520, 250)
-                                      : RectText(WindowRect(popup));
+    if (!follows) {
+        const std::string place = RectText(WindowRect(popup));
+        ReleaseMouse();
+        return place;
+    }
+    const POINT to = {from.x + dx, from.y + dy};
+    const std::string due = Place(start.left + dx, start.top + dy, 520, 250);
+    DWORD moved = GetTickCount();
+    const std::string place = ReadUntilEqual(
+        [&] {
+            if (GetTickCount() - moved >= 100) {
+                MoveMouseTo(POINT{to.x + 1, to.y});
+                MoveMouseTo(to);
+                moved = GetTickCount();
+            }
+            return RectText(WindowRect(popup));
+        },
+        due, AnswerLimitMs);
     ReleaseMouse();
     return place;
 }
