@@ -11,6 +11,7 @@
 #include "remote_windows.h"
 #include "screen.h"
 #include "session.h"
+#include "tapwell.h"
 
 std::wstring SessionValue(const wchar_t* name)
 {
@@ -109,10 +110,18 @@ bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingD
         return false;
     }
     WaitForInputIdle(run.process.hProcess, StartLimitMs);
-    if (PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; }, StartLimitMs))
+    if (!PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; }, StartLimitMs)) {
+        std::printf("%ls showed no main window within %lu s (%s)\n", exe,
+                    static_cast<unsigned long>(StartLimitMs / 1000), ExitWithin(run, 0).c_str());
+        return false;
+    }
+    // The window shows as it is made, and its controls are made after it: a slow program may not
+    // have them all yet.
+    size_t parts = 0;
+    if (PumpUntil([&] { return (parts = ChildrenInOrder(run.main).size()) >= MainPartCount; }, StartLimitMs))
         return true;
-    std::printf("%ls showed no main window within %lu s (%s)\n", exe, static_cast<unsigned long>(StartLimitMs / 1000),
-                ExitWithin(run, 0).c_str());
+    std::printf("%ls showed a main window with %zu of its %d controls\n", exe, parts, static_cast<int>(MainPartCount));
+    run.main = nullptr;
     return false;
 }
 

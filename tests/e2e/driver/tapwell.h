@@ -31,7 +31,7 @@ std::string ButtonBodyWithin(HWND button, const std::string& due);
 // one the main window lacks.
 enum MainPart {
     BannerPart, TipsPart, TipsPanelPart, StatusCaptionPart, StatusPart,
-    InputCaptionPart, InputPart, SpeedCaptionPart, SpeedPart, FooterPart,
+    InputCaptionPart, InputPart, SpeedCaptionPart, SpeedPart, FooterPart, MainPartCount
 };
 HWND MainPartOf(const ProgramRun& run, MainPart part);
 // The controls of the main window that sending changes, and a wait for the status text.
