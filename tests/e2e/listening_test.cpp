@@ -44,6 +44,17 @@ struct Listener {
     {
         return ReadUntilAtLeast([&] { return Heard(); }, count, SoundLimitMs);
     }
+    // Waits until `count` clicks have been heard, the last of them to its end, as a user holding a
+    // button hears it before letting go; gives how many were heard.
+    size_t HeardToTheEndWithin(size_t count)
+    {
+        return ReadUntil([&] { return ClicksSoFar(recording); },
+                         [count](const std::vector<HeardClick>& seen) {
+                             return seen.size() > count || (seen.size() == count && seen.back().endArrived);
+                         },
+                         SoundLimitMs)
+            .size();
+    }
     std::vector<HeardClick> HeardAfterSilence()
     {
         PumpFor(SilenceMs);
@@ -184,8 +195,8 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
     Report("F5 with the focus in InputBox", pressed, clicks.back());
 }
 
-// A rounded button clicks on the press, and the popup again on the command. Held, the first click
-// plays out before the release and a listener hears two; a quick click restarts the first before
+// A rounded button clicks on the press, and the popup again on the command. Held until the first
+// click has played out, a listener hears two; a quick click restarts the first before
 // it reaches the sink, and one is heard. YES's second click is heard whole before the process
 // ends, in the second that the popup waits.
 TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
@@ -199,7 +210,7 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     ASSERT_TRUE(popup);
     const double pressed = NowMs();
     PressMouseAt(CentreOnScreen(PartsOf(popup).no));
-    EXPECT_GE(listener.HeardWithin(1), 1u);
+    EXPECT_GE(listener.HeardToTheEndWithin(1), 1u);
     const double released = NowMs();
     ReleaseMouse();
     ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
@@ -220,7 +231,7 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     PressMouseAt(CentreOnScreen(PartsOf(popup).yes));
-    EXPECT_GE(listener.HeardWithin(4), 4u);
+    EXPECT_GE(listener.HeardToTheEndWithin(4), 4u);
     const double yes = NowMs();
     ReleaseMouse();
     EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
