@@ -123,7 +123,7 @@ TEST(Sending, StatusAndControlsFollowF5AndF4)
 
 // Counts, not times: at High a cycle of one unit takes some 70 ms, at Low over a second. The
 // text changes with the speed, so each start's lines are told apart however late a loaded
-// machine hands them to the target.
+// machine hands them to the target, and so are lines that an earlier test's program typed.
 TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
 {
     RunningProgram run(VariantTapwell);
@@ -146,7 +146,6 @@ TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
     EXPECT_GE(linesAtHigh, 8u);
     EXPECT_LE(linesAtLow, 4u);
     EXPECT_GE(linesAtLow, 1u);
-    EXPECT_EQ(linesAtHigh + linesAtLow, lines.size());
 }
 
 // A key message as a check reads it: "down 0xE7" (VK_PACKET), "char 0x61", "up 0x0D" (VK_RETURN).
