@@ -73,14 +73,15 @@ std::vector<std::wstring> CompletedLines(const TypingTarget& target)
     return lines;
 }
 
-// Quiet once the text has not changed over QuietMs, or at the limit of a whole line's typing.
-template <typename Size>
-static void WaitForQuietOf(Size size)
+// Quiet once the text has not changed over QuietMs and is `settled`, or at the limit of a whole
+// line's typing.
+template <typename Size, typename Settled>
+static void WaitForQuietOf(Size size, Settled settled)
 {
     const DWORD start = GetTickCount();
     DWORD still = GetTickCount();
     size_t last = size();
-    while (GetTickCount() - still < QuietMs && GetTickCount() - start < TypingLimitMs(1022, 1)) {
+    while ((GetTickCount() - still < QuietMs || !settled()) && GetTickCount() - start < TypingLimitMs(1022, 1)) {
         PumpFor(10);
         const size_t now = size();
         if (now != last)
@@ -89,12 +90,22 @@ static void WaitForQuietOf(Size size)
     }
 }
 
+// The sender presses Enter after the last unit it types before a pause, so typing that a loaded
+// machine still holds up on its way, wherever that is, shows as a text that does not end a line.
+static bool EndsALine(const TypingTarget& target)
+{
+    const int length = GetWindowTextLengthW(target.edit);
+    std::wstring text(length + 1, L'\0');
+    text.resize(GetWindowTextW(target.edit, &text[0], length + 1));
+    return text.empty() || (text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0);
+}
+
 void WaitForQuiet(const TypingTarget& target)
 {
     WaitForQuietOf([&] {
         HandlePendingInput();
         return static_cast<size_t>(GetWindowTextLengthW(target.edit));
-    });
+    }, [&] { return EndsALine(target); });
 }
 
 void ClearTarget(const TypingTarget& target)

@@ -27,7 +27,8 @@ struct TypingTarget {
 };
 void FocusTarget(const TypingTarget& target);
 std::vector<std::wstring> CompletedLines(const TypingTarget& target);
-// Waits until nothing has come for QuietMs: the Enter that follows a pause comes after the cut unit.
+// Waits until nothing has come for QuietMs and the text ends a line: the Enter that follows a
+// pause comes after the cut unit, last of all that the program typed.
 void WaitForQuiet(const TypingTarget& target);
 void ClearTarget(const TypingTarget& target);
 void DestroyTarget(TypingTarget& target);
