@@ -18,8 +18,9 @@ const DWORD InputLimitMs = 5000;
 // A message sent to a window of the program, answered.
 const DWORD SendLimitMs = 5000;
 // A program's main window on the screen after its start: the first start of a session under
-// emulation takes seconds.
-const DWORD StartLimitMs = 20000;
+// emulation takes seconds, and a recorded start under Wine 10 on a loaded machine has taken more
+// than 20.
+const DWORD StartLimitMs = 60000;
 // A program ended after YES: the second the popup waits, then the workers' last sleeps; more
 // when the emulated sound threads spin on their way out.
 const DWORD ExitLimitMs = 30000;
