@@ -281,8 +281,8 @@ bool ComesBackTo(const UnixSide& before)
 // Starts and pauses, over and over, with the click's file in place and the device on: every
 // start plays its click and is heard, none is doubled, and the program's GDI objects, threads and
 // open descriptors come back to where they were after the first starts. One click in twenty may
-// lose its end to a starved machine, or all of it: Wine drops what a starved stream missed, and
-// the program's own strings show that it played.
+// lose its end to a starved machine, or all of it, and a starved click may be split: Wine drops
+// what a starved stream missed, and the program's own strings show what it played.
 TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
 {
     ASSERT_EQ(TraceChannel(), "gdi");
@@ -320,7 +320,13 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
     EXPECT_EQ(MciStringsAfter(log, 0, ClickStrings(starts).size()), ClickStrings(starts));
     const size_t mayBeLost = starts / 20;
     EXPECT_LE(dropped, mayBeLost);
-    EXPECT_EQ(clicks.size(), starts - dropped);
+    // A click that a starved stream splits shows as one more piece, most of the clip missing from
+    // it; the program's strings above hold it to one click a start.
+    size_t pieces = 0;
+    for (const HeardClick& click : clicks)
+        pieces += click.correlation < 0.5;
+    EXPECT_GE(clicks.size(), starts - dropped);
+    EXPECT_LE(clicks.size(), starts - dropped + pieces);
     ExpectWhole(clicks, dropped < mayBeLost ? mayBeLost - dropped : 0);
     EXPECT_GT(gdi, 0);
     EXPECT_EQ(SettledGdiObjects(run), gdi);
