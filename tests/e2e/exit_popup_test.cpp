@@ -47,19 +47,9 @@ std::string Drag(HWND popup, POINT from, int dx, int dy, bool follows = true)
         ReleaseMouse();
         return place;
     }
-    const POINT to = {from.x + dx, from.y + dy};
     const std::string due = Place(start.left + dx, start.top + dy, 520, 250);
-    DWORD moved = GetTickCount();
-    const std::string place = ReadUntilEqual(
-        [&] {
-            if (GetTickCount() - moved >= 100) {
-                MoveMouseTo(POINT{to.x + 1, to.y});
-                MoveMouseTo(to);
-                moved = GetTickCount();
-            }
-            return RectText(WindowRect(popup));
-        },
-        due, AnswerLimitMs);
+    std::string place;
+    MoveMouseUntil(POINT{from.x + dx, from.y + dy}, [&] { return (place = RectText(WindowRect(popup))) == due; });
     ReleaseMouse();
     return place;
 }

@@ -41,20 +41,20 @@ bool HoldKeyUntil(WORD virtualKey, Condition condition)
 
 void MoveMouseTo(POINT screenPoint);
 // Moves the pointer onto the point and keeps it there until the condition holds (or the answer's
-// limit passes), stirring it by a pixel every 100 ms as a resting hand does: Wine loses a move
-// that comes while the program is still taking in a mouse message before it (one of its own, say,
-// for the pointer where a fresh wineserver put it), and the window under the point would never
-// hear that the pointer came.
+// limit passes), stirring it by a pixel and back every 100 ms as a resting hand does: Wine loses a
+// move that comes while the program is still taking in a mouse message before it (one of its own,
+// say, for the pointer where a fresh wineserver put it), and the window under the point would
+// never hear that the pointer came, nor a window being dragged that it is to follow.
 template <typename Condition>
 bool MoveMouseUntil(POINT screenPoint, Condition condition)
 {
-    int stir = 0;
-    DWORD moved = GetTickCount() - 100;
+    MoveMouseTo(screenPoint);
+    DWORD moved = GetTickCount();
     return PumpUntil(
         [&] {
             if (GetTickCount() - moved >= 100) {
-                MoveMouseTo(POINT{screenPoint.x + stir, screenPoint.y});
-                stir = 1 - stir;
+                MoveMouseTo(POINT{screenPoint.x + 1, screenPoint.y});
+                MoveMouseTo(screenPoint);
                 moved = GetTickCount();
             }
             return condition();

@@ -26,6 +26,25 @@ bool PumpUntil(Condition condition, DWORD timeoutMs)
     return true;
 }
 
+// Reads a value until it has held still for stillMs and `settled` holds, or the limit passes: the
+// end of something that comes in pieces. False at the limit.
+template <typename Read, typename Settled>
+bool PumpUntilStill(Read read, Settled settled, DWORD stillMs, DWORD timeoutMs)
+{
+    auto last = read();
+    DWORD still = GetTickCount();
+    return PumpUntil(
+        [&] {
+            const auto now = read();
+            if (now != last) {
+                last = now;
+                still = GetTickCount();
+            }
+            return GetTickCount() - still >= stillMs && settled();
+        },
+        timeoutMs);
+}
+
 // Pumps finely until the condition holds; the time it took, or a negative value after the
 // timeout. The condition is looked at after each pump of everyMs: at once by default, every 10 ms
 // or so for a wait that should leave the CPU to what it times.

@@ -222,14 +222,7 @@ size_t MciStringCount(const std::wstring& logPath)
 std::vector<std::string> MciStringsAfter(const std::wstring& logPath, size_t before, size_t count)
 {
     PumpUntil([&] { return MciStringCount(logPath) >= before + count; }, SoundLimitMs);
-    DWORD still = GetTickCount();
-    for (size_t seen = MciStringCount(logPath); GetTickCount() - still < QuietMs;) {
-        PumpFor(10);
-        const size_t now = MciStringCount(logPath);
-        if (now != seen)
-            still = GetTickCount();
-        seen = now;
-    }
+    PumpUntilStill([&] { return MciStringCount(logPath); }, [] { return true; }, QuietMs, SoundLimitMs);
     RecorderLog log;
     ReadRecorderLog(logPath, log);
     const std::vector<std::string> all = MciStringsOf(log);

@@ -73,23 +73,6 @@ std::vector<std::wstring> CompletedLines(const TypingTarget& target)
     return lines;
 }
 
-// Quiet once the text has not changed over QuietMs and is `settled`, or at the limit of a whole
-// line's typing.
-template <typename Size, typename Settled>
-static void WaitForQuietOf(Size size, Settled settled)
-{
-    const DWORD start = GetTickCount();
-    DWORD still = GetTickCount();
-    size_t last = size();
-    while ((GetTickCount() - still < QuietMs || !settled()) && GetTickCount() - start < TypingLimitMs(1022, 1)) {
-        PumpFor(10);
-        const size_t now = size();
-        if (now != last)
-            still = GetTickCount();
-        last = now;
-    }
-}
-
 // The sender presses Enter after the last unit it types before a pause, so typing that a loaded
 // machine still holds up on its way, wherever that is, shows as a text that does not end a line.
 static bool EndsALine(const TypingTarget& target)
@@ -100,12 +83,16 @@ static bool EndsALine(const TypingTarget& target)
     return text.empty() || (text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0);
 }
 
+// Quiet once the text has not changed over QuietMs and ends a line, or at the limit of a whole
+// line's typing.
 void WaitForQuiet(const TypingTarget& target)
 {
-    WaitForQuietOf([&] {
-        HandlePendingInput();
-        return static_cast<size_t>(GetWindowTextLengthW(target.edit));
-    }, [&] { return EndsALine(target); });
+    PumpUntilStill(
+        [&] {
+            HandlePendingInput();
+            return GetWindowTextLengthW(target.edit);
+        },
+        [&] { return EndsALine(target); }, QuietMs, TypingLimitMs(1022, 1));
 }
 
 void ClearTarget(const TypingTarget& target)
