@@ -282,7 +282,10 @@ bool ComesBackTo(const UnixSide& before)
 // start plays its click and is heard, none is doubled, and the program's GDI objects, threads and
 // open descriptors come back to where they were after the first starts. One click in twenty may
 // lose its end to a starved machine, or all of it, and a starved click may be split: Wine drops
-// what a starved stream missed, and the program's own strings show what it played.
+// what a starved stream missed, and the program's own strings show what it played. Every start
+// stops the click before it, so the next start waits until this one has been heard to its end,
+// as a user who listens does: on a loaded machine the sink hears a click late, and a start made
+// once its beginning arrived would cut it.
 TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
 {
     ASSERT_EQ(TraceChannel(), "gdi");
@@ -304,7 +307,7 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
         SCOPED_TRACE("start " + std::to_string(start));
         ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         const size_t due = start - dropped;
-        if (listener.HeardWithin(due) < due) {
+        if (listener.HeardToTheEndWithin(due) < due) {
             std::printf("  a busy machine: the click of start %d never reached the sink\n", start);
             ++dropped;
         }

@@ -19,7 +19,8 @@ const int CornerSquare = 5;
 // left, the corners show the popup's own colour around the body. The pointer rests on the button
 // until the program has heard it come, as its request for a leave notice shows, before the press:
 // a slow program that hears of the pointer only once it has been dragged off asks for its notice
-// too late, and Wine then sends none.
+// too late, and Wine then sends none. Dragged off, the hand rests where it is, stirring as a hand
+// does, until the body shows that the button has heard it leave.
 TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 {
     const std::wstring log = ArtifactPath("recorder-drag-off.log");
@@ -39,7 +40,7 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     SaveArtifact(held, "round-button-held");
     EXPECT_EQ(CornerDifferences(held, DrawnButtonBody(85, 38, PressedBody, Outline, PopupBackground), CornerSquare), 0);
     MoveMouseTo(PointOnScreen(popup, 480, 30));
-    MoveMouseTo(PointOnScreen(popup, 490, 20));
+    MoveMouseUntil(PointOnScreen(popup, 490, 20), [&] { return ButtonBodyOf(CaptureScreen(ScreenRectOf(no))) == "normal"; });
     const Capture left = CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return ButtonBodyOf(c) == "normal"; });
     EXPECT_EQ(ButtonBodyOf(left), "normal");
     EXPECT_EQ(CornerDifferences(left, DrawnButtonBody(85, 38, ButtonBody, Outline, PopupBackground), CornerSquare), 0);

@@ -265,8 +265,8 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
 {
     RunningProgram run(VariantMsg);
     ASSERT_TRUE(run.main);
-    RecordingTarget first(720, 60);
-    RecordingTarget second(720, 400);
+    RecordingTarget first(720, 60, L"First");
+    RecordingTarget second(720, 400, L"Second");
     const std::wstring text = LongText(300, L'k');
     SetTextAndSpeed(run, text, High);
     FocusRecording(first);
@@ -276,8 +276,12 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
         << RecordedLines(first).size() << " lines and " << UnfinishedLine(first).size() << " units of the next";
     DestroyRecording(first);
 
-    FocusRecording(second);
-    ASSERT_GE(LinesWithin(second, 3, text.size()), 3u);
+    ASSERT_EQ(WindowName(FocusRecording(second)), WindowName(second.window))
+        << "the foreground is " << WindowName(GetForegroundWindow());
+    ASSERT_GE(LinesWithin(second, 3, text.size()), 3u)
+        << RecordedUnits(second) << " units arrived, " << UnfinishedLine(second).size() << " of them unfinished; "
+        << "the foreground is " << WindowName(GetForegroundWindow()) << ", the status "
+        << TextOf(MainPartOf(run, StatusPart));
     ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
     EXPECT_EQ(ShownStateWithin(run, Shown(false)), Shown(false));
     WaitForQuiet(second);

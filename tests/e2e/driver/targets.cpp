@@ -18,7 +18,7 @@ HWND CreateDriverWindow(const wchar_t* className, WNDPROC procedure, const wchar
                            GetModuleHandleW(nullptr), parameter);
 }
 
-void FocusDriverWindow(HWND frame, HWND focus)
+HWND FocusDriverWindow(HWND frame, HWND focus)
 {
     PumpUntil(
         [&] {
@@ -31,6 +31,7 @@ void FocusDriverWindow(HWND frame, HWND focus)
             return GetForegroundWindow() == frame && GetFocus() == focus;
         },
         AnswerLimitMs);
+    return GetFocus();
 }
 
 TypingTarget::TypingTarget()
@@ -168,9 +169,9 @@ RecordingTarget::~RecordingTarget()
     DestroyRecording(*this);
 }
 
-void FocusRecording(const RecordingTarget& target)
+HWND FocusRecording(const RecordingTarget& target)
 {
-    FocusDriverWindow(target.window, target.window);
+    return FocusDriverWindow(target.window, target.window);
 }
 
 const std::vector<std::wstring>& RecordedLines(const RecordingTarget& target)

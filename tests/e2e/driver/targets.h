@@ -10,10 +10,12 @@
 #include "limits.h"
 
 // A top-level window of the driver's own, 290 by 300 at (x, y), of a class registered here, and a
-// way to give it the foreground with the keyboard focus on `focus`, which returns once it has them.
+// way to give it the foreground with the keyboard focus on `focus`, which returns once it has them,
+// or at the answer's limit; gives the driver's window with the focus then (null when another
+// program has the foreground).
 HWND CreateDriverWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, int x, int y,
                         void* parameter);
-void FocusDriverWindow(HWND frame, HWND focus);
+HWND FocusDriverWindow(HWND frame, HWND focus);
 
 // A window with a multi-line EDIT that collects what the program types, as an editor would. Made
 // on construction, destroyed with the object, or before by DestroyTarget.
@@ -54,7 +56,7 @@ struct RecordingTarget {
     RecordingTarget(const RecordingTarget&) = delete;
     RecordingTarget& operator=(const RecordingTarget&) = delete;
 };
-void FocusRecording(const RecordingTarget& target);
+HWND FocusRecording(const RecordingTarget& target);
 const std::vector<std::wstring>& RecordedLines(const RecordingTarget& target);  // ended by Enter
 const std::wstring& UnfinishedLine(const RecordingTarget& target);
 size_t RecordedUnits(const RecordingTarget& target);  // every unit so far, Enter included
