@@ -18,10 +18,18 @@ double Energy(const Samples& samples, size_t frame)
     return left * left + right * right;
 }
 
-// A frame of the clip that can be heard: beyond the decoders' rounding.
-bool Audible(const Samples& clip, size_t frame)
+// A frame that can be heard: beyond the decoders' rounding.
+bool Audible(const Samples& samples, size_t frame)
 {
-    return Loudness(clip, frame) > 2;
+    return Loudness(samples, frame) > 2;
+}
+
+bool AudibleWithin(const Samples& samples, size_t from, size_t to)
+{
+    for (size_t frame = from; frame < to; ++frame)
+        if (Audible(samples, frame))
+            return true;
+    return false;
 }
 
 // The clip reduced to what sounds of it: from its first frame that is not zero to its last, and
@@ -263,7 +271,10 @@ std::vector<HeardClick> FindClicks(const Samples& recording, const Samples& clip
             next = start;
             break;
         }
-        clicks.push_back(heard);
+        // Sound that cannot be heard is no click: the clip's last frames are that faint, and a
+        // stream that stalls just before them parts them from the click as a burst of their own.
+        if (AudibleWithin(recording, start, end))
+            clicks.push_back(heard);
         next = end;
     }
     return clicks;

@@ -55,6 +55,13 @@ struct Recording {
         return *this;
     }
     Recording& Click() { return Part(0, Sound); }
+    // Sound below what can be heard, as the decoded clip's last frames are.
+    Recording& Faint(size_t frames)
+    {
+        for (size_t n = 0; n < 2 * frames; ++n)
+            samples.push_back(n % 3 == 0 ? 1 : -2);
+        return *this;
+    }
     Recording& Noise(size_t frames)
     {
         unsigned state = 777;
@@ -151,6 +158,16 @@ TEST(Matching, ClicksApartAreCountedApart)
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_NEAR(clicks[1].onsetMs - clicks[0].onsetMs, 1000.0 * (Sound + 5000) / SoundRate, 0.1);
     EXPECT_TRUE(clicks[0].whole && clicks[1].whole);
+}
+
+// A stall of the stream just before the clip's last, faint frames parts them from the click: they
+// are no click of their own.
+TEST(Matching, FaintFramesOnTheirOwnAreNoClick)
+{
+    const std::vector<HeardClick> clicks = Find(Recording().Silence(3000).Click().Silence(1500).Faint(22).Silence(3000));
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_TRUE(clicks[0].whole);
+    EXPECT_TRUE(Find(Recording().Silence(3000).Faint(22).Silence(3000)).empty());
 }
 
 // While the recording goes on, a click it has not yet seen the end of is left for later, whether
