@@ -14,6 +14,7 @@
 #include "driver/targets.h"
 #include "driver/trace.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -167,6 +168,19 @@ std::unique_ptr<RunningProgram> AskingProgram(int attempt, const std::wstring& l
     return run;
 }
 
+// The target's first key messages, as message:value in hex, for a check to print.
+std::string FirstKeyMessages(const RecordingTarget& target)
+{
+    std::string text;
+    const std::vector<KeyMessage>& messages = RecordedKeyMessages(target);
+    char one[32];
+    for (size_t i = 0; i < messages.size() && i < 12; ++i) {
+        std::snprintf(one, sizeof one, "%x:%llx ", messages[i].message, static_cast<unsigned long long>(messages[i].value));
+        text += one;
+    }
+    return text;
+}
+
 std::string TryName(int attempt)
 {
     const char* build = TryVariant(attempt) == VariantTapwell ? "tapwell" : "tapwell-msg";
@@ -203,7 +217,9 @@ TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
         EXPECT_EQ(PressUntilAnswered(*run, VK_F5), L"Running");
         EXPECT_GT(ReadUntilAtLeast([&] { return RecordedUnits(target); }, 1, AnswerLimitMs), 0u);
         const std::wstring typed = UnfinishedLine(target);
-        EXPECT_EQ(typed, line.substr(0, typed.size()));
+        EXPECT_EQ(typed, line.substr(0, typed.size()))
+            << "the target lost the focus " << FocusLosses(target) << " times after it was given it; its key messages "
+            << FirstKeyMessages(target);
         EXPECT_EQ(CountExitPopups(*run), 1);
         ClickAt(CentreOnScreen(PartsOf(popup).yes));
         ending = std::move(run);

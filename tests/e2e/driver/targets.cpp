@@ -117,6 +117,7 @@ struct Recording {
     size_t units = 0;
     std::vector<KeyMessage> keyMessages;
     std::vector<Arrival> arrivals;
+    size_t focusLosses = 0;
 };
 
 Recording& RecordingOf(HWND window)
@@ -150,6 +151,9 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         }
         return 0;
     }
+    case WM_KILLFOCUS:
+        ++RecordingOf(window).focusLosses;
+        break;
     case WM_NCDESTROY:
         delete &RecordingOf(window);
         break;
@@ -187,6 +191,11 @@ const std::wstring& UnfinishedLine(const RecordingTarget& target)
 const std::vector<KeyMessage>& RecordedKeyMessages(const RecordingTarget& target)
 {
     return RecordingOf(target.window).keyMessages;
+}
+
+size_t FocusLosses(const RecordingTarget& target)
+{
+    return RecordingOf(target.window).focusLosses;
 }
 
 size_t RecordedUnits(const RecordingTarget& target)

@@ -60,6 +60,7 @@ HWND FocusRecording(const RecordingTarget& target);
 const std::vector<std::wstring>& RecordedLines(const RecordingTarget& target);  // ended by Enter
 const std::wstring& UnfinishedLine(const RecordingTarget& target);
 size_t RecordedUnits(const RecordingTarget& target);  // every unit so far, Enter included
+size_t FocusLosses(const RecordingTarget& target);    // times it lost the keyboard focus
 const std::vector<KeyMessage>& RecordedKeyMessages(const RecordingTarget& target);
 const std::vector<Arrival>& RecordedArrivals(const RecordingTarget& target);  // each WM_CHAR, timed
 // Waits until nothing has come for quietMs (the Enter that follows a pause comes after the cut
