@@ -53,11 +53,14 @@ void FocusTarget(const TypingTarget& target)
 }
 
 // Handles the keystrokes already queued for this thread, so that the target holds all that the
-// program has typed so far: on a loaded machine they can wait there a while.
+// program has typed so far: on a loaded machine they can wait there a while. That includes the
+// characters that TranslateMessage has posted for key presses already handled: a pump that ran
+// out of time just after a key press leaves its WM_CHAR in the queue, where it would reach the
+// target after a clear.
 static void HandlePendingInput()
 {
     const DWORD start = GetTickCount();
-    while (HIWORD(GetQueueStatus(QS_INPUT)) != 0 && GetTickCount() - start < InputLimitMs)
+    while (HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) != 0 && GetTickCount() - start < InputLimitMs)
         PumpFor(10);
 }
 
