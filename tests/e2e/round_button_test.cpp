@@ -40,7 +40,7 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     SaveArtifact(held, "round-button-held");
     EXPECT_EQ(CornerDifferences(held, DrawnButtonBody(85, 38, PressedBody, Outline, PopupBackground), CornerSquare), 0);
     MoveMouseTo(PointOnScreen(popup, 480, 30));
-    MoveMouseUntil(PointOnScreen(popup, 490, 20), [&] { return ButtonBodyOf(CaptureScreen(ScreenRectOf(no))) == "normal"; });
+    MoveMouseUntil(PointOnScreen(popup, 490, 20), [&] { return ButtonShown(no); });
     const Capture left = CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return ButtonBodyOf(c) == "normal"; });
     EXPECT_EQ(ButtonBodyOf(left), "normal");
     EXPECT_EQ(CornerDifferences(left, DrawnButtonBody(85, 38, ButtonBody, Outline, PopupBackground), CornerSquare), 0);

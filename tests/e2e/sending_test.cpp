@@ -148,16 +148,6 @@ TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
     EXPECT_GE(linesAtLow, 1u);
 }
 
-// A key message as a check reads it: "down 0xE7" (VK_PACKET), "char 0x61", "up 0x0D" (VK_RETURN).
-std::string Described(const KeyMessage& key)
-{
-    const char* kind = key.message == WM_CHAR ? "char" : key.message == WM_KEYDOWN ? "down"
-                       : key.message == WM_KEYUP ? "up" : "system key";
-    char text[32];
-    std::snprintf(text, sizeof text, "%s 0x%02X", kind, static_cast<unsigned>(key.value));
-    return text;
-}
-
 // What an application acts on: each unit comes as a key-down and a key-up of VK_PACKET around its
 // character, and each Enter as VK_RETURN's around a carriage return, in that order, line after
 // line. The F5 and F4 that the driver presses reach the target too and are left out.

@@ -14,7 +14,6 @@
 #include "driver/targets.h"
 #include "driver/trace.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -168,16 +167,13 @@ std::unique_ptr<RunningProgram> AskingProgram(int attempt, const std::wstring& l
     return run;
 }
 
-// The target's first key messages, as message:value in hex, for a check to print.
+// The target's first key messages, for a check to print.
 std::string FirstKeyMessages(const RecordingTarget& target)
 {
     std::string text;
     const std::vector<KeyMessage>& messages = RecordedKeyMessages(target);
-    char one[32];
-    for (size_t i = 0; i < messages.size() && i < 12; ++i) {
-        std::snprintf(one, sizeof one, "%x:%llx ", messages[i].message, static_cast<unsigned long long>(messages[i].value));
-        text += one;
-    }
+    for (size_t i = 0; i < messages.size() && i < 12; ++i)
+        text += Described(messages[i]) + ", ";
     return text;
 }
 

@@ -58,8 +58,7 @@ std::string ButtonBodyWithin(HWND button, const std::string& due)
                                     AnswerLimitMs));
 }
 
-// A button as it shows when neither pressed nor covered.
-static bool ButtonShown(HWND button)
+bool ButtonShown(HWND button)
 {
     return ButtonBodyOf(CaptureScreen(ScreenRectOf(button))) == "normal";
 }

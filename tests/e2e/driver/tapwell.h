@@ -26,6 +26,7 @@ LOGFONTW UiFontRequest();
 // the screen shows the body due, and gives what it showed last.
 std::string ButtonBodyOf(const Capture& shown);
 std::string ButtonBodyWithin(HWND button, const std::string& due);
+bool ButtonShown(HWND button);  // on the screen now with its normal body: neither pressed nor covered
 
 // The main window's ten controls in the order the program makes them; MainPartOf gives null for
 // one the main window lacks.

@@ -196,6 +196,15 @@ const std::vector<KeyMessage>& RecordedKeyMessages(const RecordingTarget& target
     return RecordingOf(target.window).keyMessages;
 }
 
+std::string Described(const KeyMessage& key)
+{
+    const char* kind = key.message == WM_CHAR ? "char" : key.message == WM_KEYDOWN ? "down"
+                       : key.message == WM_KEYUP ? "up" : "system key";
+    char text[32];
+    std::snprintf(text, sizeof text, "%s 0x%02X", kind, static_cast<unsigned>(key.value));
+    return text;
+}
+
 size_t FocusLosses(const RecordingTarget& target)
 {
     return RecordingOf(target.window).focusLosses;

@@ -62,6 +62,8 @@ const std::wstring& UnfinishedLine(const RecordingTarget& target);
 size_t RecordedUnits(const RecordingTarget& target);  // every unit so far, Enter included
 size_t FocusLosses(const RecordingTarget& target);    // times it lost the keyboard focus
 const std::vector<KeyMessage>& RecordedKeyMessages(const RecordingTarget& target);
+// A key message as a check reads it: "down 0xE7" (VK_PACKET), "char 0x61", "up 0x0D" (VK_RETURN).
+std::string Described(const KeyMessage& key);
 const std::vector<Arrival>& RecordedArrivals(const RecordingTarget& target);  // each WM_CHAR, timed
 // Waits until nothing has come for quietMs (the Enter that follows a pause comes after the cut
 // unit), or `enough` units have come in all, pumping finely so that each is timed as it comes;
