@@ -79,6 +79,9 @@ static void RunMessageLoop()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    // Asked first whether the session may end, Tapwell pauses before any other program can show
+    // a question that its typing would answer. 0x3FF tops the range Windows leaves applications.
+    SetProcessShutdownParameters(0x3FF, 0);
     InitializeTextLock();
     WindowBrush = CreateSolidBrush(RGB(245, 245, 245));
     UiFont = CreateUiFont(-16, L"Segoe UI");

@@ -102,11 +102,11 @@ static void OnClose(HWND window)
 
 // While Windows logs off or shuts down, other programs ask their own questions ("Save changes?"),
 // and a typed letter or Enter would answer them: sending pauses as F4 pauses it, and stays paused
-// if the user cancels. While the popup asks it is already paused, unless F5 has started it since.
+// if the user cancels, the popup's NO included, until the next F5.
 static void OnQueryEndSession()
 {
-    if (!IsAskingToExit() || RunState.running.load())
-        PauseSending();
+    PauseSending();
+    StayPausedAfterNo();
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -126,6 +126,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         // InputBox is still null while MainWindow first takes the focus during its creation.
         if (wParam && reinterpret_cast<HWND>(wParam) == InputBox)
             PlayClickSound();
+        return 0;
+    case ClickSoundMessage:
+        PlayClickSound();
         return 0;
     case WM_CTLCOLORSTATIC:
         return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));

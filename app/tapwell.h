@@ -14,6 +14,8 @@ extern HFONT UiFont;
 extern HBRUSH WindowBrush;
 
 constexpr int FooterLabelId = 1001;
+// Posted to MainWindow by a worker that asks for the click sound, which the GUI thread plays.
+constexpr UINT ClickSoundMessage = WM_APP;
 // The exit code when MainWindow cannot be created; a run that gets its window ends with 0.
 constexpr int StartUpFailedExitCode = 1;
 

@@ -15,8 +15,15 @@ static const COLORREF PopupTextColour = RGB(70, 60, 80);
 static const int YesId = 100;
 static const int NoId = 101;
 
+// What NO puts back: the state as the popup found it, unless the session began to end meanwhile.
+enum StateOnNo { BackToReady, BackToRunning, StayPaused };
+
 static bool PopupResult;
 static bool Asking;
+static StateOnNo RestoredOnNo;
+static const wchar_t* const StatusOnNo[] = {L"Ready", L"Running", L"Paused"};
+// Cleared as the popup goes: Windows reuses the handles of destroyed windows, and a later window
+// of any program with this one would have every close ignored.
 static HWND ExitPopup;
 static HBRUSH PopupBrush;
 // Shared by every showing of the run: a new button starts with the flags its predecessor left.
@@ -28,6 +35,12 @@ static ButtonState NoRecord;
 bool IsAskingToExit()
 {
     return Asking || IsWindow(ExitPopup);
+}
+
+void StayPausedAfterNo()
+{
+    if (Asking)
+        RestoredOnNo = StayPaused;
 }
 
 void SetRoundedRegion(HWND window, int width, int height, int cornerDiameter)
@@ -84,7 +97,7 @@ bool ConfirmExit()
 {
     Asking = true;
     PopupResult = false;
-    const bool wasRunning = RunState.running.load();
+    RestoredOnNo = RunState.running.load() ? BackToRunning : BackToReady;
     RunState.running.store(false);
     SetWindowTextW(StatusValue, L"Paused");
 
@@ -98,8 +111,8 @@ bool ConfirmExit()
     SetForegroundWindow(MainWindow);
 
     if (!PopupResult) {
-        RunState.running.store(wasRunning);
-        SetWindowTextW(StatusValue, wasRunning ? L"Running" : L"Ready");
+        RunState.running.store(RestoredOnNo == BackToRunning);
+        SetWindowTextW(StatusValue, StatusOnNo[RestoredOnNo]);
     }
     Asking = false;
     return PopupResult;
@@ -174,6 +187,9 @@ LRESULT CALLBACK ExitPopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM l
         return reinterpret_cast<LRESULT>(PopupBrush);
     case WM_DESTROY:
         DeleteObject(PopupBrush);
+        break;
+    case WM_NCDESTROY:
+        ExitPopup = nullptr;
         break;
     }
     return DefWindowProcW(popup, message, wParam, lParam);

@@ -19,7 +19,7 @@ int32_t IntervalForSpeed(int32_t index)
 void ReadSpeed()
 {
     RunState.intervalMs.store(IntervalForSpeed(ReadSelectedSpeed()));
-    PlayClickSound();
+    AskForClickSound();
 }
 
 void CaptureText()

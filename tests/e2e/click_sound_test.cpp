@@ -2,6 +2,7 @@
 // logs each one.
 #include <gtest/gtest.h>
 
+#include "checked_program.h"
 #include "driver/input.h"
 #include "driver/programs.h"
 #include "driver/recorded_calls.h"
@@ -16,9 +17,9 @@ const std::vector<std::string> NoClick;
 
 TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
 {
-    const std::wstring log = ArtifactPath("recorder-click-sound.log");
-    RunningProgram run(VariantTapwell, L"", log);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-click-sound.log");
+    const std::wstring& log = run.log;
+    ASSERT_TRUE(Started(run));
     EXPECT_EQ(MciStringsAfter(log, 0, 0), NoClick);
 
     size_t before = MciStringCount(log);
@@ -44,9 +45,9 @@ TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
 // plays the click for the focus leaving InputBox after the start's own.
 TEST(ClickSound, PlaysWhenTheFocusLeavesInputBox)
 {
-    const std::wstring log = ArtifactPath("recorder-click-focus.log");
-    RunningProgram run(VariantTapwell, L"", log);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-click-focus.log");
+    const std::wstring& log = run.log;
+    ASSERT_TRUE(Started(run));
     const HWND input = MainPartOf(run, InputPart);
     ClickAt(CentreOnScreen(input));
     ASSERT_EQ(FocusWithin(run, input), input);

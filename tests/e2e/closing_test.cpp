@@ -3,6 +3,7 @@
 // while the program types.
 #include <gtest/gtest.h>
 
+#include "checked_program.h"
 #include "driver/input.h"
 #include "driver/limits.h"
 #include "driver/programs.h"
@@ -57,7 +58,7 @@ TEST(Closing, FromTheTaskbarThePopupOpensCentredOnTheWindowWhereItWas)
     for (bool minimized : {true, false}) {
         SCOPED_TRACE(minimized ? "minimized" : "restored");
         RunningProgram run(VariantTapwell);
-        ASSERT_TRUE(run.main);
+        ASSERT_TRUE(Started(run));
         if (minimized) {
             PostMessageW(run.main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
             ASSERT_TRUE(ReadUntilEqual([&] { return IsIconic(run.main) != FALSE; }, true, AnswerLimitMs));
@@ -81,7 +82,7 @@ TEST(Closing, FromTheTaskbarThePopupOpensCentredOnTheWindowWhereItWas)
 TEST(Closing, AfterNoTheMainWindowIsInFrontOfAnotherProgram)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     TypingTarget other;
     FocusTarget(other);
     ASSERT_EQ(WindowName(GetForegroundWindow()), WindowName(other.frame));
@@ -101,7 +102,7 @@ TEST(Closing, AfterNoTheMainWindowIsInFrontOfAnotherProgram)
 TEST(Closing, AStrayQuitLeavesOnePopupWhoseYesOnlyClosesIt)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     ASSERT_TRUE(PostThreadMessageW(run.process.dwThreadId, WM_QUIT, 0, 0));
@@ -135,7 +136,7 @@ TEST(Closing, AStrayQuitLeavesOnePopupWhoseYesOnlyClosesIt)
 TEST(Closing, AnEndingSessionPausesSendingAsF4Does)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     RecordingTarget target;
     ASSERT_EQ(SendingLines(run, target, L"a line that must not answer a question"), L"Running");
     ASSERT_GE(LinesWithin(target, 2), 2u);
@@ -157,7 +158,7 @@ TEST(Closing, AnEndingSessionWhileThePopupAsks)
     for (bool startedMeanwhile : {false, true}) {
         SCOPED_TRACE(startedMeanwhile ? "F5 pressed while the popup asks" : "opened while sending");
         RunningProgram run(VariantTapwell);
-        ASSERT_TRUE(run.main);
+        ASSERT_TRUE(Started(run));
         RecordingTarget target;
         const wchar_t line[] = L"typed before the popup";
         if (!startedMeanwhile) {

@@ -2,6 +2,7 @@
 // answered with real mouse clicks, and the running state it puts back.
 #include <gtest/gtest.h>
 
+#include "checked_program.h"
 #include "driver/input.h"
 #include "driver/limits.h"
 #include "driver/programs.h"
@@ -119,7 +120,7 @@ size_t LinesWithin(const TypingTarget& target, size_t count)
 TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     EXPECT_EQ(ClassOf(popup), L"CutePopupClass");
@@ -177,7 +178,7 @@ TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
 TEST(ExitPopup, CentresOnAMovedMainWindow)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     SetWindowPos(run.main, nullptr, 37, 51, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ASSERT_EQ(PlaceWithin(run.main, 37, 51, 600, 470), Place(37, 51, 600, 470));
     const HWND popup = OpenExitPopup(run);
@@ -190,7 +191,7 @@ TEST(ExitPopup, CentresOnAMovedMainWindow)
 TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     const RECT area = {140, 210, 660, 460};
     const Capture beneath = CaptureScreen(area);
     const HWND popup = OpenExitPopup(run);
@@ -260,7 +261,7 @@ TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
 TEST(ExitPopup, NoPutsBackReadyOrRunning)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     TypingTarget target;
 
     // From Ready, and from Paused, which comes back as Ready.
@@ -295,9 +296,9 @@ TEST(ExitPopup, NoPutsBackReadyOrRunning)
 
 TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
 {
-    const std::wstring log = ArtifactPath("recorder-popup-close.log");
-    RunningProgram run(VariantTapwell, L"", log);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-popup-close.log");
+    const std::wstring& log = run.log;
+    ASSERT_TRUE(Started(run));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     const size_t before = MciStringCount(log);
@@ -310,9 +311,9 @@ TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
 
 TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
 {
-    const std::wstring log = ArtifactPath("recorder-popup-buttons.log");
-    RunningProgram run(VariantTapwell, L"", log);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-popup-buttons.log");
+    const std::wstring& log = run.log;
+    ASSERT_TRUE(Started(run));
     HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     size_t before = MciStringCount(log);
@@ -334,7 +335,7 @@ TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
 TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     TypingTarget target;
     ASSERT_EQ(StartSending(run, target, L"bye", High), L"Running");
     const HWND popup = OpenExitPopup(run);
@@ -360,7 +361,7 @@ TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
 TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     const Capture portrait = StretchedProgramBitmap(PortraitBitmap, 237, 250);
     Capture shown[2];
     for (int showing = 0; showing < 2; ++showing) {
@@ -380,7 +381,7 @@ TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
 TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     TypingTarget target;
     const MainControls controls = MainControlsOf(run);
     SetTextAndSpeed(run, L"meanwhile", High);
@@ -403,7 +404,7 @@ TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
 TEST(ExitPopup, CloseWhileAskingIsIgnored)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     PostMessageW(run.main, WM_CLOSE, 0, 0);
@@ -422,9 +423,9 @@ TEST(ExitPopup, CloseWhileAskingIsIgnored)
 // popup itself has no keys: Enter, Escape and Tab leave it open.
 TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
 {
-    const std::wstring log = ArtifactPath("recorder-popup-no-input.log");
-    RunningProgram run(VariantTapwell, L"", log);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-popup-no-input.log");
+    const std::wstring& log = run.log;
+    ASSERT_TRUE(Started(run));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     const size_t before = MciStringCount(log);
@@ -444,7 +445,7 @@ TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
 TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     EXPECT_EQ(Drag(popup, PointOnScreen(popup, 400, 30), 40, 30), Place(180, 240, 520, 250));
@@ -467,7 +468,7 @@ TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
     const int perPopup = WineObjectsPerPopup();
     ASSERT_GE(perPopup, 0);
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     int before = -1;
     for (int showing = 0; showing < 16; ++showing) {
         const HWND popup = OpenExitPopup(run);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "checked_program.h"
 #include "driver/input.h"
 #include "driver/limits.h"
 #include "driver/linux_proc.h"
@@ -62,38 +63,57 @@ struct Listener {
     }
 };
 
+// The clicks the program sent so far, from its recorder's log.
+std::vector<PlayedClick> Sent(const RecordedProgram& run)
+{
+    RecorderLog log;
+    ReadRecorderLog(run.log, log);
+    return ClicksPlayed(log);
+}
+
 // A click heard is the clip, all of it and unchanged. A hole of silence inside it, or a jump ahead,
-// is the machine starving Wine's stream, which then drops what it missed, up to most of the click:
-// that is said, not taken for a cut clip, and what did arrive must be the clip's. When a starved
-// stream stalls near a click's end, Wine drops the late rest, and the recording cannot tell that
-// from a clip stopped early; a clip that Wine stops early, though (too little silence after the
-// click), loses the end of every click. So a long run may let a few ends go, when `endMayBeLost`.
-void ExpectWhole(const HeardClick& click, bool endMayBeLost = false)
+// is the machine starving Wine's stream, which then drops what it missed, up to most of the click;
+// and when a starved stream stalls near a click's end, Wine drops the late rest, which the
+// recording cannot tell from a clip stopped early. Those are the channel's, and forgiven only where
+// the program did its part: `sent`, the click it sent for this one, is the click's four strings,
+// its open and play answered 0. A clip played from elsewhere than its start, or stopped early by
+// the program (too little silence after the click loses the end of every click), is the program's.
+// So a long run may let a few ends go, when `endMayBeLost`; what did arrive must be the clip's.
+void ExpectWhole(const HeardClick& click, const PlayedClick* sent, bool endMayBeLost = false)
 {
     EXPECT_GT(click.match, 0.99);
     EXPECT_NEAR(click.gain, 1.0, 0.01);
-    if (!click.endArrived && endMayBeLost) {
+    if (click.whole)
+        return;
+    const bool programsPartDone = sent && sent->played;
+    const std::string programsPart = sent ? "the program's click: " + Described(*sent) : "no click of the program's";
+    if (click.holes > 0 || click.skips > 0) {
+        EXPECT_TRUE(programsPartDone) << click.holes << " holes and " << click.skips << " jumps ahead in a click, where "
+                                      << programsPart;
+        std::printf("  a busy machine: %d holes in a click, %.0f ms together, and %d jumps ahead; %ld frames lost,"
+                    " correlation with the whole clip %.6f\n",
+                    click.holes, click.holesMs, click.skips, click.missingFrames, click.correlation);
+    }
+    if (!click.endArrived && endMayBeLost && programsPartDone) {
         std::printf("  a busy machine: a click stopped %.0f ms into it, %ld frames missing\n", click.heardUntilMs,
                     click.missingFrames);
         return;
     }
-    EXPECT_TRUE(click.endArrived) << "the clip was stopped " << click.heardUntilMs << " ms into it";
-    EXPECT_TRUE(click.whole || click.holes > 0 || click.skips > 0) << click.missingFrames << " frames missing";
-    if (click.holes > 0 || click.skips > 0)
-        std::printf("  a busy machine: %d holes in a click, %.0f ms together, and %d jumps ahead; %ld frames lost,"
-                    " correlation with the whole clip %.6f\n",
-                    click.holes, click.holesMs, click.skips, click.missingFrames, click.correlation);
+    EXPECT_TRUE(click.endArrived) << "the clip was stopped " << click.heardUntilMs << " ms into it; " << programsPart;
+    EXPECT_TRUE(click.holes > 0 || click.skips > 0 || !click.endArrived)
+        << click.missingFrames << " frames missing, with neither a hole nor a jump ahead";
 }
 
-// Each click whole, but for up to `endsMayBeLost` whose end never arrived.
-void ExpectWhole(const std::vector<HeardClick>& clicks, size_t endsMayBeLost = 0)
+// Each click heard whole, the program's click of the same place in `sent` its evidence, but for up
+// to `endsMayBeLost` whose end never arrived.
+void ExpectWhole(const std::vector<HeardClick>& clicks, const std::vector<PlayedClick>& sent, size_t endsMayBeLost = 0)
 {
     size_t endsLost = 0;
     for (size_t i = 0; i < clicks.size(); ++i) {
         SCOPED_TRACE("click " + std::to_string(i + 1));
         const bool mayBeLost = endsLost < endsMayBeLost;
         endsLost += mayBeLost && !clicks[i].endArrived;
-        ExpectWhole(clicks[i], mayBeLost);
+        ExpectWhole(clicks[i], i < sent.size() ? &sent[i] : nullptr, mayBeLost);
     }
 }
 
@@ -104,12 +124,21 @@ void Report(const char* action, double actionMs, const HeardClick& click)
                 click.correlation, click.gain);
 }
 
+// A press on SpeedList as a user makes it, the list then closed again: one click, heard to its end.
+size_t PressSpeedListAndHear(const RecordedProgram& run, Listener& listener, size_t count)
+{
+    ClickAt(CentreOnScreen(MainControlsOf(run).speed));
+    const size_t heard = listener.HeardToTheEndWithin(count);
+    TapKey(VK_ESCAPE);
+    return heard;
+}
+
 // Each start clicks once. F5 held while sending is on starts nothing and so is silent, and so is
 // F4; the click of each start comes after its F5 and before the next.
 TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
 {
-    RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-listening-starts.log");
+    ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
     RecordingTarget target;
@@ -127,7 +156,7 @@ TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
     }
     const std::vector<HeardClick> clicks = listener.HeardAfterSilence();
     ASSERT_EQ(clicks.size(), 3u);
-    ExpectWhole(clicks);
+    ExpectWhole(clicks, Sent(run));
     for (size_t i = 0; i < clicks.size(); ++i) {
         EXPECT_GT(clicks[i].driverMs, pressed[i]);
         if (i + 1 < clicks.size()) {
@@ -137,45 +166,59 @@ TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
     }
 }
 
-// The last MCI call of the log is a play: nothing the program did after it stopped the clip.
-bool LastMciCallIsAPlay(const std::wstring& logPath)
+// The clicks of the GUI thread and of a start stop each other whichever came first, as the
+// program plays them all from the GUI thread: a press on SpeedList, a start from another
+// program's window, and a press on SpeedList again are heard, each whole, in a user's order.
+TEST(Listening, ASpeedListPressAndAStartAreHeardWholeInEitherOrder)
 {
-    RecorderLog log;
-    ReadRecorderLog(logPath, log);
-    const LoggedCall* last = nullptr;
-    for (const LoggedCall& call : log.calls)
-        if (call.function == "mciSendStringA" && !call.fields.empty())
-            last = &call;
-    return last && TextIn(last->fields[0]) == "play mp3";
+    RecordedProgram run(VariantTapwell, "recorder-listening-order.log");
+    ASSERT_TRUE(Started(run));
+    Listener listener;
+    ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
+    RecordingTarget target;
+    SetTextOf(MainControlsOf(run).input, L"hi");
+    double pressed = NowMs();
+    ASSERT_EQ(PressSpeedListAndHear(run, listener, 1), 1u);
+    const double started = NowMs();
+    FocusRecording(target);
+    ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
+    EXPECT_EQ(listener.HeardToTheEndWithin(2), 2u);
+    ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
+    const double pressedAgain = NowMs();
+    EXPECT_EQ(PressSpeedListAndHear(run, listener, 3), 3u);
+    const std::vector<HeardClick> clicks = listener.HeardAfterSilence();
+    ASSERT_EQ(clicks.size(), 3u);
+    ExpectWhole(clicks, Sent(run));
+    Report("a press on SpeedList", pressed, clicks[0]);
+    Report("F5 after a press on SpeedList", started, clicks[1]);
+    Report("a press on SpeedList after a start", pressedAgain, clicks[2]);
 }
 
-// A press on SpeedList clicks once. A start with the focus in InputBox gives two clicks in a row,
-// the start's from the watcher and the main window's as the focus leaves the hidden InputBox: the
-// program sends both, as its own calls show. The second restarts the first, perhaps after a scrap
-// of it on a slow machine, and a listener hears it whole last; how soon is the machine's. A
-// starved machine may lose the end of that click on its way to the sink, where nothing the program
-// did afterwards stopped it: that is said, and what arrived must be the clip's.
+// A start with the focus in InputBox gives two clicks in a row, both from the GUI thread: the
+// start's, asked by the watcher, and the main window's as the focus leaves the hidden InputBox.
+// Both play, as their strings' answers show; the second stops the first by design, perhaps after a
+// scrap of it or none, and a listener hears it whole last. A starved machine may lose the end of
+// that click on its way to the sink, where nothing the program did afterwards stopped it.
 TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
 {
-    const std::wstring log = ArtifactPath("recorder-listening-focus.log");
-    RunningProgram run(VariantTapwell, L"", log);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-listening-focus.log");
+    const std::wstring& log = run.log;
+    ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
     const MainControls controls = MainControlsOf(run);
     double pressed = NowMs();
-    ClickAt(CentreOnScreen(controls.speed));
-    std::vector<HeardClick> clicks = listener.HeardWhen(1);
-    TapKey(VK_ESCAPE);
+    ASSERT_EQ(PressSpeedListAndHear(run, listener, 1), 1u);
+    std::vector<HeardClick> clicks = listener.HeardAfterSilence();
     ASSERT_EQ(clicks.size(), 1u);
-    ExpectWhole(clicks[0]);
+    ExpectWhole(clicks[0], &Sent(run).at(0));
     Report("a press on SpeedList", pressed, clicks[0]);
 
     ClickAt(CentreOnScreen(controls.input));
     ASSERT_EQ(FocusWithin(run, controls.input), controls.input);
     pressed = NowMs();
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
-    ASSERT_GE(GuiCallsWithin(log, "click", 2), 2u);
+    ASSERT_GE(GuiCallsWithin(log, "click", 3), 3u);
     PumpUntil(
         [&] {
             const std::vector<HeardClick>& heard = ClicksSoFar(listener.recording);
@@ -186,12 +229,18 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
     ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
     RecorderLog recorded;
     ASSERT_TRUE(ReadRecorderLog(log, recorded));
-    EXPECT_EQ(WordsStarting(CallsOf(recorded, WatcherThread(recorded)), {"click"}), std::vector<std::string>{"click"});
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, WatcherThread(recorded)), {"ask click", "click"}),
+              std::vector<std::string>{"ask click " + run.windows.main});
     EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click"}),
-              std::vector<std::string>({"click", "click"}));
+              std::vector<std::string>({"click", "click", "click"}));
+    const std::vector<PlayedClick> sent = ClicksPlayed(recorded);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_TRUE(sent[1].played) << Described(sent[1]);
+    EXPECT_TRUE(sent[2].played) << Described(sent[2]);
     ASSERT_GE(clicks.size(), 2u);
     ASSERT_LE(clicks.size(), 3u);
-    ExpectWhole(clicks.back(), LastMciCallIsAPlay(log));
+    // The last click of the log: nothing the program did after its play stopped it.
+    ExpectWhole(clicks.back(), &sent.back(), true);
     Report("F5 with the focus in InputBox", pressed, clicks.back());
 }
 
@@ -201,8 +250,8 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
 // ends, in the second that the popup waits.
 TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
 {
-    RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-listening-buttons.log");
+    ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
 
@@ -216,7 +265,7 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
     std::vector<HeardClick> clicks = listener.HeardWhen(2);
     ASSERT_EQ(clicks.size(), 2u);
-    ExpectWhole(clicks);
+    ExpectWhole(clicks, Sent(run));
     Report("NO held, its press", pressed, clicks[0]);
     Report("NO held, its release", released, clicks[1]);
 
@@ -226,7 +275,9 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
     clicks = listener.HeardWhen(3);
     ASSERT_EQ(clicks.size(), 3u);
-    ExpectWhole(clicks[2]);
+    const std::vector<PlayedClick> quick = Sent(run);
+    ASSERT_EQ(quick.size(), 4u);
+    ExpectWhole(clicks[2], &quick[3]);
 
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
@@ -234,23 +285,28 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     EXPECT_GE(listener.HeardToTheEndWithin(4), 4u);
     const double yes = NowMs();
     ReleaseMouse();
-    EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
+    EXPECT_EQ(RecordedExitWithin(run, run.log, ExitLimitMs), ExitCode(0));
     const double ended = NowMs();
     clicks = listener.HeardWhen(5);
     ASSERT_EQ(clicks.size(), 5u);
-    ExpectWhole(clicks);
+    std::vector<PlayedClick> sent = Sent(run);
+    ASSERT_EQ(sent.size(), 6u);
+    sent.erase(sent.begin() + 2);  // the quick NO's press, stopped by its command before the sink
+    ExpectWhole(clicks, sent);
     EXPECT_LT(clicks[4].driverMs, ended);
     Report("YES held, its release", yes, clicks[4]);
 }
 
 // Without a playable button.mp3 in the working folder every click is silent: a start, a press on
-// SpeedList.
+// SpeedList. The program's strings still go out, their open and play failing, which the end of
+// the recorded run holds.
 TEST(Listening, NothingIsHeardWithoutAPlayableSoundFile)
 {
     for (SoundFile sound : {SoundMissing, SoundUnreadable}) {
         SCOPED_TRACE(SoundName(sound));
-        RunningProgram run(VariantTapwell, SoundFolder(sound));
-        ASSERT_TRUE(run.main);
+        RecordedProgram run(VariantTapwell, std::string("recorder-listening-") +
+                                                (sound == SoundMissing ? "missing" : "unreadable") + ".log", sound);
+        ASSERT_TRUE(Started(run));
         Listener listener;
         ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
         RecordingTarget target;
@@ -260,6 +316,7 @@ TEST(Listening, NothingIsHeardWithoutAPlayableSoundFile)
         ClickAt(CentreOnScreen(MainControlsOf(run).speed));
         TapKey(VK_ESCAPE);
         EXPECT_EQ(listener.HeardAfterSilence().size(), 0u);
+        EXPECT_EQ(MciStringsAfter(run.log, 0, ClickStrings(2).size()), ClickStrings(2));
     }
 }
 
@@ -289,9 +346,9 @@ bool ComesBackTo(const UnixSide& before)
 TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
 {
     ASSERT_EQ(TraceChannel(), "gdi");
-    const std::wstring log = ArtifactPath("recorder-soak-listening.log");
-    RunningProgram run(VariantTapwell, L"", log);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-soak-listening.log");
+    const std::wstring& log = run.log;
+    ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
     RecordingTarget target;
@@ -321,6 +378,12 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
     }
     const std::vector<HeardClick> clicks = listener.HeardAfterSilence();
     EXPECT_EQ(MciStringsAfter(log, 0, ClickStrings(starts).size()), ClickStrings(starts));
+    // What the channel may lose below is forgiven as every start's click played: with all of them
+    // played, a heard click's evidence is a played click whichever start's it was.
+    const std::vector<PlayedClick> sent = Sent(run);
+    ASSERT_EQ(sent.size(), static_cast<size_t>(starts));
+    for (size_t i = 0; i < sent.size(); ++i)
+        ASSERT_TRUE(sent[i].played) << "start " << i + 1 << ": " << Described(sent[i]);
     const size_t mayBeLost = starts / 20;
     EXPECT_LE(dropped, mayBeLost);
     // A click that a starved stream splits shows as one more piece, most of the clip missing from
@@ -330,7 +393,7 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
         pieces += click.correlation < 0.5;
     EXPECT_GE(clicks.size(), starts - dropped);
     EXPECT_LE(clicks.size(), starts - dropped + pieces);
-    ExpectWhole(clicks, dropped < mayBeLost ? mayBeLost - dropped : 0);
+    ExpectWhole(clicks, sent, dropped < mayBeLost ? mayBeLost - dropped : 0);
     EXPECT_GT(gdi, 0);
     EXPECT_EQ(SettledGdiObjects(run), gdi);
     EXPECT_TRUE(ComesBackTo(unix)) << "threads " << ThreadCount(unix.pid) << " against " << unix.threads

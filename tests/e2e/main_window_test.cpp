@@ -2,6 +2,7 @@
 // and its font from the real pixels on the screen.
 #include <gtest/gtest.h>
 
+#include "checked_program.h"
 #include "driver/programs.h"
 #include "driver/remote_windows.h"
 #include "driver/screen.h"
@@ -52,7 +53,7 @@ class MainWindowTest : public testing::TestWithParam<Variant> {};
 TEST_P(MainWindowTest, WindowAndItsTenControlsMatchTheDesign)
 {
     RunningProgram run(GetParam());
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     EXPECT_EQ(ClassOf(run.main), L"TapwellGUI");
     EXPECT_EQ(TextOf(run.main), L"Tapwell");
     EXPECT_EQ(GetWindowLongW(run.main, GWL_STYLE) & ~WS_CLIPSIBLINGS, 0x10CA0000);
@@ -93,7 +94,7 @@ TEST_P(MainWindowTest, WindowAndItsTenControlsMatchTheDesign)
 TEST_P(MainWindowTest, SpeedListHoldsTheThreeSpeedsWithMediumSelected)
 {
     RunningProgram run(GetParam());
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     const HWND speedList = MainPartOf(run, SpeedPart);
     const bool msg = GetParam() == VariantMsg;
     const std::wstring expected[] = {
@@ -114,7 +115,7 @@ TEST_P(MainWindowTest, SpeedListHoldsTheThreeSpeedsWithMediumSelected)
 TEST_P(MainWindowTest, ColoursOnTheScreen)
 {
     RunningProgram run(GetParam());
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     const struct {
         MainPart part;
         COLORREF text;
@@ -151,7 +152,7 @@ TEST_P(MainWindowTest, ColoursOnTheScreen)
 TEST_P(MainWindowTest, ControlsAreDrawnInTheUiFont)
 {
     RunningProgram run(GetParam());
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     const HWND caption = MainPartOf(run, StatusCaptionPart);
     const RECT screenRect = ScreenRectOf(caption);
     const int width = screenRect.right - screenRect.left;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "checked_program.h"
 #include "driver/input.h"
 #include "driver/limits.h"
 #include "driver/programs.h"
@@ -25,13 +26,7 @@ std::string Hex(unsigned value)
     return text;
 }
 
-std::string Departure(const std::vector<Call>& calls, size_t at, const std::string& due, const std::string& where)
-{
-    const std::string seen = at < calls.size() ? "\"" + calls[at].word + "\"" : "the end of the log";
-    return "call " + std::to_string(at + 1) + ": " + seen + " where the design has \"" + due + "\" (" + where + ")";
-}
-
-// A start as the watcher made it: the moment its click began, just after it stored the interval.
+// A start as the watcher made it: the moment it asked for its click, just after it stored the interval.
 struct Start {
     int64_t ticks;
     int interval;
@@ -87,45 +82,11 @@ std::string SenderDeparture(const std::vector<Call>& calls, const std::u16string
     return "";
 }
 
-// Holds the watcher's calls against the design's pass and says where they first depart from it,
-// or "" if they never do: F5 is polled; down, a start (whose click sounds only when sending was
-// off) and 200 ms; up, F4 is polled and, down, a pause and 200 ms; every pass ends with 50 ms. The
-// log may end anywhere.
-std::string WatcherDeparture(const std::vector<Call>& calls)
-{
-    size_t at = 0;
-    // The word at `at` if it is one of the two, moving past it; "" at the end of the log.
-    const auto either = [&](const char* one, const char* other) -> std::string {
-        if (at >= calls.size())
-            return "";
-        const std::string word = calls[at].word;
-        if (word != one && word != other)
-            return "?";
-        ++at;
-        return word;
-    };
-    for (int pass = 1; at < calls.size(); ++pass) {
-        const std::string where = "pass " + std::to_string(pass);
-        std::string key = either("F5 down", "F5 up");
-        if (key == "?")
-            return Departure(calls, at, "F5 down\" or \"F5 up", where);
-        if (key == "F5 down" && at < calls.size() && calls[at].word == "click")
-            ++at;
-        if (key == "F5 up" && (key = either("F4 down", "F4 up")) == "?")
-            return Departure(calls, at, "F4 down\" or \"F4 up", where);
-        if ((key == "F5 down" || key == "F4 down") && either("sleep 200", "sleep 200") == "?")
-            return Departure(calls, at, "sleep 200", where);
-        if (either("sleep 50", "sleep 50") == "?")
-            return Departure(calls, at, "sleep 50", where);
-    }
-    return "";
-}
-
 std::vector<Start> StartsOf(const std::vector<Call>& watcherCalls, const std::vector<int>& intervals)
 {
     std::vector<Start> starts;
     for (const Call& call : watcherCalls)
-        if (call.word == "click" && starts.size() < intervals.size())
+        if (call.word.compare(0, 10, "ask click ") == 0 && starts.size() < intervals.size())
             starts.push_back({call.ticks, intervals[starts.size()]});
     return starts;
 }
@@ -140,12 +101,13 @@ RecorderLog LogOf(const std::wstring& path)
 
 // The speed table, the selection cleared (CB_ERR) included, one start each, two lines or more
 // each: every keystroke is the design's records in one call, every wait the design's, every start
-// one click from the watcher; nothing else is polled and nothing forbidden is called.
+// one click, asked by the watcher and played by the GUI thread; nothing else is polled and nothing
+// forbidden is called. The watcher's passes are held at the end of every recorded run.
 TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
 {
-    const std::wstring log = ArtifactPath("recorder-typing.log");
-    RunningProgram run(VariantTapwell, L"", log);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-typing.log");
+    const std::wstring& log = run.log;
+    ASSERT_TRUE(Started(run));
     RecordingTarget target;
     const std::wstring text = L"a\u00e9\U0001F600";
     const struct {
@@ -171,7 +133,6 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
     const RecorderLog recorded = LogOf(log);
 
     const std::vector<Call> watcher = CallsOf(recorded, WatcherThread(recorded));
-    EXPECT_EQ(WatcherDeparture(watcher), "");
     const std::vector<Start> starts = StartsOf(watcher, intervals);
     EXPECT_EQ(starts.size(), intervals.size());
     std::vector<int> cycles;
@@ -182,7 +143,8 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
     for (const std::wstring& line : RecordedLines(target))
         EXPECT_EQ(text.substr(0, line.size()), line);
     EXPECT_EQ(KeysPolled(recorded), std::vector<int>({VK_F4, VK_F5}));
-    EXPECT_EQ(WordsOf(CallsOf(recorded, recorded.guiThread)), std::vector<std::string>());
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click", "sleep", "ask", "post"}),
+              std::vector<std::string>(intervals.size(), "click"));
     EXPECT_EQ(ForbiddenCalls(recorded), std::vector<std::string>());
     EXPECT_EQ(ForbiddenImports(recorded), std::vector<std::string>());
 }
@@ -191,9 +153,9 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
 // once, while YES waits a second on the GUI thread, the popup still showing, before it ends.
 TEST(Recorder, ThePopupsButtonsClickTwiceAndOnlyYesWaits)
 {
-    const std::wstring log = ArtifactPath("recorder-popup.log");
-    RunningProgram run(VariantTapwell, L"", log);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-popup.log");
+    const std::wstring& log = run.log;
+    ASSERT_TRUE(Started(run));
     HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     ClickAt(CentreOnScreen(PartsOf(popup).no));
@@ -239,9 +201,9 @@ TEST(Recorder, TheOwnerIsEnabledBeforeThePopupGoes)
     };
     for (const auto& answer : answers) {
         SCOPED_TRACE(answer.name);
-        const std::wstring log = ArtifactPath(std::string("recorder-owner-") + answer.name + ".log");
-        RunningProgram run(VariantTapwell, L"", log);
-        ASSERT_TRUE(run.main);
+        RecordedProgram run(VariantTapwell, std::string("recorder-owner-") + answer.name + ".log");
+        const std::wstring& log = run.log;
+        ASSERT_TRUE(Started(run));
         const HWND popup = OpenExitPopup(run);
         ASSERT_TRUE(popup);
         answer.answer(run, popup);

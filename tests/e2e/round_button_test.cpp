@@ -2,6 +2,7 @@
 // dragged off, and the command that a release sends wherever the pointer is.
 #include <gtest/gtest.h>
 
+#include "checked_program.h"
 #include "driver/input.h"
 #include "driver/programs.h"
 #include "driver/recorded_calls.h"
@@ -23,9 +24,9 @@ const int CornerSquare = 5;
 // does, until the body shows that the button has heard it leave.
 TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 {
-    const std::wstring log = ArtifactPath("recorder-drag-off.log");
-    RunningProgram run(VariantTapwell, L"", log);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-drag-off.log");
+    const std::wstring& log = run.log;
+    ASSERT_TRUE(Started(run));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     const HWND no = PartsOf(popup).no;
@@ -56,9 +57,9 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 // one): the face is looked at once it has handled one.
 TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
 {
-    const std::wstring log = ArtifactPath("recorder-held-moves.log");
-    RunningProgram run(VariantTapwell, L"", log);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-held-moves.log");
+    const std::wstring& log = run.log;
+    ASSERT_TRUE(Started(run));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     const HWND no = PartsOf(popup).no;
@@ -89,9 +90,9 @@ TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
 // still be waiting at the drag.
 TEST(RoundButton, EveryComingBackAfterALeaveAsksForTheNextLeave)
 {
-    const std::wstring log = ArtifactPath("recorder-hover.log");
-    RunningProgram run(VariantTapwell, L"", log);
-    ASSERT_TRUE(run.main);
+    RecordedProgram run(VariantTapwell, "recorder-hover.log");
+    const std::wstring& log = run.log;
+    ASSERT_TRUE(Started(run));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     const HWND no = PartsOf(popup).no;

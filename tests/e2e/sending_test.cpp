@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "checked_program.h"
 #include "driver/input.h"
 #include "driver/limits.h"
 #include "driver/programs.h"
@@ -47,7 +48,7 @@ void ExpectWholeLinesOf(const std::wstring& text, const std::vector<std::wstring
 TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     TypingTarget target;
     const std::wstring texts[] = {
         L"Hello, world!",
@@ -70,7 +71,7 @@ TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
 TEST(Sending, TextLongerThan1022UnitsIsCut)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     TypingTarget target;
     std::wstring text;
     for (int i = 0; i < 1100; ++i)
@@ -86,7 +87,7 @@ TEST(Sending, TextLongerThan1022UnitsIsCut)
 TEST(Sending, StatusAndControlsFollowF5AndF4)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     TypingTarget target;
     const MainControls controls = MainControlsOf(run);
     ASSERT_EQ(StartSending(run, target, L"status", Low), L"Running");
@@ -127,7 +128,7 @@ TEST(Sending, StatusAndControlsFollowF5AndF4)
 TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     TypingTarget target;
     const MainControls controls = MainControlsOf(run);
     ASSERT_EQ(StartSending(run, target, L"x", High), L"Running");
@@ -154,7 +155,7 @@ TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
 TEST(Sending, EachUnitAndEnterArriveAsKeyDownCharacterAndKeyUp)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     RecordingTarget target;
     const std::wstring text = L"a\u00e9\U0001F600 ";
     SetTextAndSpeed(run, text, High);

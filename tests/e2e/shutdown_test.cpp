@@ -1,6 +1,7 @@
 // Answering YES ends the process with exit code 0, without waiting for a sender that is busy.
 #include <gtest/gtest.h>
 
+#include "checked_program.h"
 #include "driver/input.h"
 #include "driver/limits.h"
 #include "driver/programs.h"
@@ -14,7 +15,7 @@ namespace {
 TEST(Shutdown, YesEndsTheProcessWithExitCodeZero)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
@@ -27,7 +28,7 @@ TEST(Shutdown, ExitDoesNotWaitForABusySender)
 {
     const DWORD BeforeTheLineIsDoneMs = 4000;
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     TypingTarget target;
     SetTextOf(MainPartOf(run, InputPart), std::wstring(1022, L'w'));
     const HWND popup = OpenExitPopup(run);

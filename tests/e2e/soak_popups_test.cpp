@@ -3,6 +3,7 @@
 // is a poll with a generous limit.
 #include <gtest/gtest.h>
 
+#include "checked_program.h"
 #include "driver/input.h"
 #include "driver/limits.h"
 #include "driver/programs.h"
@@ -78,7 +79,7 @@ TEST_P(SoakPopups, ManyClosesAnsweredNo)
     const int perPopup = WineObjectsPerPopup();
     ASSERT_GE(perPopup, 0);
     RunningProgram run(NoRuns[GetParam()].variant, SoundFolder(NoRuns[GetParam()].sound));
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     const int turns = NoRuns[GetParam()].turns;
     int level = -1;
     for (int turn = 0; turn < turns; ++turn) {
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(, SoakPopups, testing::Values(0, 1, 2), [](const testin
 TEST_F(SoakPopups, CloseStormsOpenOnePopup)
 {
     RunningProgram run(VariantMsg, SoundFolder(SoundUnreadable));
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     const int storms = 5;
     for (int storm = 0; storm < storms; ++storm) {
         SCOPED_TRACE("storm " + std::to_string(storm + 1));
@@ -150,15 +151,14 @@ SoundFile TrySound(int attempt)
 // A program of the next try, started and asking to exit.
 // Each try's program is recorded, so that its end is judged by the exit() it called as well as by
 // the exit code the system reports (RecordedExitWithin).
-std::wstring EndLog(int attempt)
+std::string EndLogName(int attempt)
 {
-    return ArtifactPath("yes-ends-try-" + std::to_string(attempt + 1) + ".log");
+    return "yes-ends-try-" + std::to_string(attempt + 1) + ".log";
 }
 
-std::unique_ptr<RunningProgram> AskingProgram(int attempt, const std::wstring& line, HWND& popup)
+std::unique_ptr<RecordedProgram> AskingProgram(int attempt, const std::wstring& line, HWND& popup)
 {
-    std::unique_ptr<RunningProgram> run(
-        new RunningProgram(TryVariant(attempt), SoundFolder(TrySound(attempt)), EndLog(attempt)));
+    std::unique_ptr<RecordedProgram> run(new RecordedProgram(TryVariant(attempt), EndLogName(attempt), TrySound(attempt)));
     popup = nullptr;
     if (!run->main)
         return run;
@@ -198,14 +198,14 @@ TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
     RecordingTarget target;
     const int attempts = 20;
     HWND popup = nullptr;
-    std::unique_ptr<RunningProgram> run = AskingProgram(0, line, popup);
-    std::unique_ptr<RunningProgram> ending;
+    std::unique_ptr<RecordedProgram> run = AskingProgram(0, line, popup);
+    std::unique_ptr<RecordedProgram> ending;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         SCOPED_TRACE(TryName(attempt));
         ASSERT_TRUE(popup);
         if (ending) {
             SCOPED_TRACE("the end of " + TryName(attempt - 1));
-            ASSERT_EQ(RecordedExitWithin(*ending, EndLog(attempt - 1), ExitLimitMs), ExitCode(0));
+            ASSERT_EQ(RecordedExitWithin(*ending, ending->log, ExitLimitMs), ExitCode(0));
             ending.reset();
         }
         FocusRecording(target);
@@ -222,7 +222,7 @@ TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
         if (attempt + 1 < attempts)
             run = AskingProgram(attempt + 1, line, popup);
     }
-    EXPECT_EQ(RecordedExitWithin(*ending, EndLog(attempts - 1), ExitLimitMs), ExitCode(0));
+    EXPECT_EQ(RecordedExitWithin(*ending, ending->log, ExitLimitMs), ExitCode(0));
 }
 
 }  // namespace

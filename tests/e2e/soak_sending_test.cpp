@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "checked_program.h"
 #include "driver/input.h"
 #include "driver/limits.h"
 #include "driver/programs.h"
@@ -123,7 +124,7 @@ void PutIntoInputBox(const ProgramRun& run, const std::wstring& text, bool paste
 TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     RecordingTarget target;
     const std::wstring texts[] = {MixedLine(L'A'), MixedLine(L'B')};
     ASSERT_EQ(texts[0].size(), LineUnits);
@@ -164,7 +165,7 @@ TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
 TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
 {
     RunningProgram run(VariantTapwell, SoundFolder(SoundMissing));
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     RecordingTarget target;
     const std::wstring text = L"storm \u00e9\u65e5\U0001F600\t!";
     SetTextAndSpeed(run, text, High);
@@ -221,7 +222,7 @@ void ExpectLinesOf(const std::wstring& text, const std::vector<std::wstring>& li
 TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
 {
     RunningProgram run(VariantMsg, SoundFolder(SoundUnreadable));
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     RecordingTarget target;
     const MainControls controls = MainControlsOf(run);
     SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
@@ -264,7 +265,7 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
 TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
 {
     RunningProgram run(VariantMsg);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     RecordingTarget first(720, 60, L"First");
     RecordingTarget second(720, 400, L"Second");
     const std::wstring text = LongText(300, L'k');

@@ -1,6 +1,7 @@
 // The picture panel: the tips picture on screen, stretched as designed, paint after paint.
 #include <gtest/gtest.h>
 
+#include "checked_program.h"
 #include "driver/programs.h"
 #include "driver/remote_windows.h"
 #include "driver/screen.h"
@@ -27,7 +28,7 @@ void ExpectThePicture(HWND panel)
 TEST(TipsPanel, ShowsTheTipsPictureStretchedToThePanel)
 {
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     ExpectThePicture(MainPartOf(run, TipsPanelPart));
 }
 
@@ -36,7 +37,7 @@ TEST(TipsPanel, RepaintsLeaveNoGdiObjectsBehind)
 {
     ASSERT_EQ(TraceChannel(), "gdi");
     RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(run.main);
+    ASSERT_TRUE(Started(run));
     const HWND panel = MainPartOf(run, TipsPanelPart);
     RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     const int before = SettledGdiObjects(run);

@@ -50,7 +50,7 @@ TEST_F(Engine, F5StartsSendingInOrderAndWaitsTwoHundredThenFifty)
     Fake.selectedSpeed = 2;
     Hold(HotKeyStart, 0, 10);
     EXPECT_TRUE(HotkeyWatcherPass());
-    EXPECT_EQ(Fake.calls, (Calls{"F5 down", "read text", "lock", "unlock", "read speed", "click",
+    EXPECT_EQ(Fake.calls, (Calls{"F5 down", "read text", "lock", "unlock", "read speed", "ask click",
                                  "hide InputBox", "hide SpeedList", "status Running", "sleep 200",
                                  "sleep 50"}));
     EXPECT_TRUE(RunState.running.load());
@@ -72,7 +72,7 @@ TEST_F(Engine, StartPublishesTextThenIntervalThenRunningThenChangesTheControls)
     };
     HotkeyWatcherPass();
     EXPECT_EQ(seen[4], "read speed text=new interval=200 running=0");
-    EXPECT_EQ(seen[5], "click text=new interval=1000 running=0");
+    EXPECT_EQ(seen[5], "ask click text=new interval=1000 running=0");
     EXPECT_EQ(seen[6], "hide InputBox text=new interval=1000 running=1");
 }
 
@@ -158,7 +158,7 @@ TEST_F(Engine, SpeedTableMapsEveryIndex)
         Fake.selectedSpeed = c.index;
         ReadSpeed();
         EXPECT_EQ(RunState.intervalMs.load(), c.interval) << "index " << c.index;
-        EXPECT_EQ(Fake.calls, (Calls{"read speed", "click"}));
+        EXPECT_EQ(Fake.calls, (Calls{"read speed", "ask click"}));
     }
 }
 

@@ -117,7 +117,7 @@ void SetStatusText(const TextUnit* text)
     Record("status " + status);
 }
 
-void PlayClickSound()
+void AskForClickSound()
 {
-    Record("click");
+    Record("ask click");
 }

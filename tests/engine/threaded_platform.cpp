@@ -67,6 +67,6 @@ void SetStatusText(const TextUnit*)
     Threaded.statusChanges.fetch_add(1);
 }
 
-void PlayClickSound()
+void AskForClickSound()
 {
 }

@@ -57,8 +57,24 @@ std::wstring ArtifactPath(const std::string& name)
     return folder + L"\\" + std::wstring(name.begin(), name.end());
 }
 
+std::string SystemError(DWORD code)
+{
+    char text[512] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                   nullptr);
+    std::string message = text;
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return "error " + std::to_string(code) + (message.empty() ? "" : " (" + message + ")");
+}
+
+static std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
 bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, const std::wstring& workingDir,
-                       PROCESS_INFORMATION& process)
+                       PROCESS_INFORMATION& process, std::string* why)
 {
     const std::wstring path = BuildPath(name);
     std::wstring commandLine = L"\"" + path + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
@@ -66,8 +82,12 @@ bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, 
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &process))
+                        &startup, &process)) {
+        const DWORD error = GetLastError();
+        if (why)
+            *why = "CreateProcessW of " + Narrow(path) + " in " + Narrow(folder) + " failed with " + SystemError(error);
         return false;
+    }
     TrackProgram(process.hProcess);
     return true;
 }
@@ -100,29 +120,39 @@ void ForgetProgram(PROCESS_INFORMATION& process)
     process = PROCESS_INFORMATION();
 }
 
+// Where a start failed: the display and the prefix of the session.
+static std::string SessionSaid()
+{
+    return "; display " + Narrow(SessionValue(L"DISPLAY")) + ", prefix " + Narrow(SessionValue(L"WINEPREFIX"));
+}
+
+static bool StartFailed(ProgramRun& run, const std::string& why)
+{
+    run.whyNotStarted = why + SessionSaid();
+    run.main = nullptr;
+    std::printf("%s\n", run.whyNotStarted.c_str());
+    return false;
+}
+
 bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingDir, const std::wstring& recorderLog)
 {
     const wchar_t* exe = variant == VariantMsg ? L"tapwell-msg.exe" : L"tapwell.exe";
-    const bool started = recorderLog.empty() ? StartBuildProgram(exe, L"", workingDir, run.process)
-                                             : StartRecordedProgram(exe, workingDir, recorderLog, run.process);
-    if (!started) {
-        std::printf("%ls could not be started\n", exe);
-        return false;
-    }
+    std::string why;
+    const bool started = recorderLog.empty() ? StartBuildProgram(exe, L"", workingDir, run.process, &why)
+                                             : StartRecordedProgram(exe, workingDir, recorderLog, run.process, why);
+    if (!started)
+        return StartFailed(run, Narrow(exe) + " could not be started: " + why);
     WaitForInputIdle(run.process.hProcess, StartLimitMs);
-    if (!PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; }, StartLimitMs)) {
-        std::printf("%ls showed no main window within %lu s (%s)\n", exe,
-                    static_cast<unsigned long>(StartLimitMs / 1000), ExitWithin(run, 0).c_str());
-        return false;
-    }
+    if (!PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; }, StartLimitMs))
+        return StartFailed(run, Narrow(exe) + " showed no main window within " + std::to_string(StartLimitMs / 1000) +
+                                    " s (" + ExitWithin(run, 0) + ")");
     // The window shows as it is made, and its controls are made after it: a slow program may not
     // have them all yet.
     size_t parts = 0;
     if (PumpUntil([&] { return (parts = ChildrenInOrder(run.main).size()) >= MainPartCount; }, StartLimitMs))
         return true;
-    std::printf("%ls showed a main window with %zu of its %d controls\n", exe, parts, static_cast<int>(MainPartCount));
-    run.main = nullptr;
-    return false;
+    return StartFailed(run, Narrow(exe) + " showed a main window with " + std::to_string(parts) + " of its " +
+                                std::to_string(static_cast<int>(MainPartCount)) + " controls");
 }
 
 std::string ExitCode(DWORD code)

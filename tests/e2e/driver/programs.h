@@ -10,9 +10,12 @@ std::wstring BuildPath(const std::wstring& name);
 // A file of the folder where the tests leave what shows their work: screenshots, logs. ASCII names.
 std::wstring ArtifactPath(const std::string& name);
 // Starts a program of that folder in its subfolder workingDir (the folder itself when empty); a
-// test that times out ends it. ForgetProgram closes the handles once it has ended.
+// test that times out ends it. ForgetProgram closes the handles once it has ended. When it cannot
+// be started, why says so, with the system's error.
 bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, const std::wstring& workingDir,
-                       PROCESS_INFORMATION& process);
+                       PROCESS_INFORMATION& process, std::string* why = nullptr);
+// A system error code as "error 2 (The system cannot find the file specified.)".
+std::string SystemError(DWORD code);
 void ForgetProgram(PROCESS_INFORMATION& process);
 void TrackProgram(HANDLE process);  // one started otherwise, ended as those are after a timeout
 
@@ -25,10 +28,12 @@ enum Variant { VariantTapwell, VariantMsg };
 struct ProgramRun {
     PROCESS_INFORMATION process = {};
     HWND main = nullptr;
+    std::string whyNotStarted;  // empty once started; else what failed, the system's error, the
+                                // exit code and the session
 };
 // Starts the program, in its own folder unless told otherwise, and waits until its main window
 // is on screen. With a recorder log named, the recorder is loaded into it and logs its calls
-// there (recorder.h).
+// there (recorder.h). On failure run.whyNotStarted says why.
 bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingDir = L"",
                   const std::wstring& recorderLog = L"");
 // Ends the program if it still runs, and returns its exit code if it ended by itself.

@@ -8,6 +8,7 @@
 
 #include "limits.h"
 #include "pump.h"
+#include "tapwell.h"
 
 namespace {
 
@@ -88,6 +89,24 @@ std::string WindowCallWord(const LoggedCall& call)
         return "track leave " + WindowWordOf(f[1]);
     if (call.function == "InvalidateRect" && f.size() == 4 && NumberIn(f[1]) == 0 && NumberIn(f[2]) != 0)
         return "invalidate " + WindowWordOf(f[0]);
+    if (call.function == "PostMessageW" && f.size() == 5) {
+        if (NumberIn(f[1]) == ClickSoundMessage && NumberIn(f[2]) == 0 && NumberIn(f[3]) == 0)
+            return "ask click " + WindowWordOf(f[0]);
+        return "post " + f[1] + " " + WindowWordOf(f[0]);
+    }
+    if (call.function == "IsWindow" && f.size() == 2)
+        return "is window " + WindowWordOf(f[0]);
+    if (call.function == "GetWindowTextW" && f.size() == 3)
+        return "read text " + WindowWordOf(f[0]) + " " + f[1];
+    if (call.function == "SendMessageW" && f.size() == 5) {
+        if (NumberIn(f[1]) == CB_GETCURSEL && NumberIn(f[2]) == 0 && NumberIn(f[3]) == 0)
+            return "read selection " + WindowWordOf(f[0]);
+        return "send " + f[1] + " " + WindowWordOf(f[0]);
+    }
+    if (call.function == "ShowWindow" && f.size() == 3 && (NumberIn(f[1]) == SW_HIDE || NumberIn(f[1]) == SW_SHOW))
+        return (NumberIn(f[1]) == SW_HIDE ? "hide " : "show ") + WindowWordOf(f[0]);
+    if (call.function == "SetWindowTextW" && f.size() == 3)
+        return "set text " + WindowWordOf(f[0]) + " " + TextIn(f[1]);
     return "";
 }
 
@@ -260,6 +279,140 @@ std::string RecordedExitWithin(const ProgramRun& run, const std::wstring& logPat
         return own;
     }
     return system + " after exit(" + std::to_string(code) + ")";
+}
+
+std::string Departure(const std::vector<Call>& calls, size_t at, const std::string& due, const std::string& where)
+{
+    const std::string seen = at < calls.size() ? "\"" + calls[at].word + "\"" : "the end of the log";
+    return "call " + std::to_string(at + 1) + ": " + seen + " where the design has \"" + due + "\" (" + where + ")";
+}
+
+WatchedWindows WatchedWindowsOf(const ProgramRun& run)
+{
+    const MainControls controls = MainControlsOf(run);
+    return {WindowWord(run.main), WindowWord(controls.input), WindowWord(controls.speed), WindowWord(controls.status)};
+}
+
+std::string WatcherDeparture(const std::vector<Call>& calls, const WatchedWindows& windows, bool stateKnown)
+{
+    const std::vector<std::string> start = {"read text " + windows.input + " 1023", "read selection " + windows.speed,
+                                            "ask click " + windows.main,          "hide " + windows.input,
+                                            "hide " + windows.speed,              "set text " + windows.status + " Running"};
+    const std::vector<std::string> pause = {"show " + windows.input, "show " + windows.speed,
+                                            "set text " + windows.status + " Paused"};
+    size_t at = 0;
+    // The word at `at` if it is one of the two, moving past it; "" at the end of the log.
+    const auto either = [&](const char* one, const char* other) -> std::string {
+        if (at >= calls.size())
+            return "";
+        const std::string word = calls[at].word;
+        if (word != one && word != other)
+            return "?";
+        ++at;
+        return word;
+    };
+    // Moves past the words due, or says where the first of them is missing.
+    const auto inOrder = [&](const std::vector<std::string>& due, const std::string& where) -> std::string {
+        for (const std::string& word : due) {
+            if (at < calls.size() && calls[at].word != word)
+                return Departure(calls, at, word, where);
+            at += at < calls.size();
+        }
+        return "";
+    };
+    bool running = false;
+    for (int pass = 1; at < calls.size(); ++pass) {
+        const std::string where = "pass " + std::to_string(pass);
+        std::string key = either("F5 down", "F5 up");
+        if (key == "?")
+            return Departure(calls, at, "F5 down\" or \"F5 up", where);
+        std::string departure;
+        if (key == "F5 down" && (stateKnown ? !running : at < calls.size() && calls[at].word == start[0])) {
+            departure = inOrder(start, where + ", F5 down while paused: a start");
+            running = true;
+        }
+        if (key == "F5 up" && (key = either("F4 down", "F4 up")) == "?")
+            return Departure(calls, at, "F4 down\" or \"F4 up", where);
+        if (key == "F4 down") {
+            departure = inOrder(pause, where + ", F4 down: a pause");
+            running = false;
+        }
+        if (!departure.empty())
+            return departure;
+        if ((key == "F5 down" || key == "F4 down") && either("sleep 200", "sleep 200") == "?")
+            return Departure(calls, at, "sleep 200", where + (key == "F5 down" && running ? ", after F5" : ""));
+        if (either("sleep 50", "sleep 50") == "?")
+            return Departure(calls, at, "sleep 50", where);
+    }
+    return "";
+}
+
+std::vector<PlayedClick> ClicksPlayed(const RecorderLog& log)
+{
+    std::vector<PlayedClick> clicks;
+    for (const LoggedCall& call : log.calls) {
+        if (call.function != "mciSendStringA" && call.function != "mciSendStringW")
+            continue;
+        const std::string command = call.fields.empty() ? "" : TextIn(call.fields[0]);
+        if (clicks.empty() || clicks.back().strings.size() == 4 || command == ClickStringsInOrder[0])
+            clicks.push_back(PlayedClick{call.ticks, {}, {}, call.thread, false});
+        PlayedClick& click = clicks.back();
+        const bool asDue = IsClickString(call, ClickStringsInOrder[click.strings.size()]);
+        click.strings.push_back(asDue ? command : InFull(call));
+        click.results.push_back(call.fields.size() == 6 ? static_cast<unsigned>(NumberIn(call.fields[4])) : ~0u);
+        if (click.thread != call.thread)
+            click.thread = 0;
+    }
+    for (PlayedClick& click : clicks)
+        click.played = click.strings == ClickStrings(1) && click.results[2] == 0 && click.results[3] == 0;
+    return clicks;
+}
+
+std::string Described(const PlayedClick& click)
+{
+    std::string text;
+    for (size_t i = 0; i < click.strings.size(); ++i)
+        text += (i ? ", \"" : "\"") + click.strings[i] + "\" " + std::to_string(click.results[i]);
+    return text + " from thread " + std::to_string(click.thread);
+}
+
+std::vector<std::string> ClickFaults(const RecorderLog& log, bool openSucceeds)
+{
+    std::vector<std::string> faults;
+    bool deviceOpen = false;
+    const std::vector<PlayedClick> clicks = ClicksPlayed(log);
+    for (size_t i = 0; i < clicks.size(); ++i) {
+        const PlayedClick& click = clicks[i];
+        const std::string which = "click " + std::to_string(i + 1);
+        const std::vector<std::string> due = ClickStrings(1);
+        if (i + 1 == clicks.size() && std::equal(click.strings.begin(), click.strings.end(), due.begin()) &&
+            click.strings.size() < due.size())
+            break;  // the run ended in the middle of its last click
+        if (click.strings != due) {
+            std::string sent;
+            for (const std::string& string : click.strings)
+                sent += (sent.empty() ? "\"" : ", \"") + string + "\"";
+            faults.push_back(which + " sent " + sent + " where the four strings of a click are due");
+            continue;
+        }
+        if (click.thread != log.guiThread)
+            faults.push_back(which + " came from thread " + std::to_string(click.thread) +
+                             " (0: from several), not from the GUI thread " + std::to_string(log.guiThread));
+        // Whether each string finds the program's device: stop and close the one an earlier click
+        // opened, play the one this click's open did. With the file or the device missing, the
+        // open may fail, with its own code; a string that finds no device fails, with MCI's.
+        const bool opened = click.results[2] == 0;
+        const bool findsDevice[4] = {deviceOpen, deviceOpen, openSucceeds, opened};
+        for (size_t s = 0; s < 4; ++s) {
+            if (s == 2 && !openSucceeds)
+                continue;
+            if ((click.results[s] == 0) != findsDevice[s])
+                faults.push_back(which + ", \"" + click.strings[s] + "\": " + std::to_string(click.results[s]) +
+                                 (findsDevice[s] ? " where 0 is due" : " where it has no device to act on"));
+        }
+        deviceOpen = opened;
+    }
+    return faults;
 }
 
 std::vector<int> KeysPolled(const RecorderLog& log)

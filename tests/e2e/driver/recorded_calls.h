@@ -26,6 +26,9 @@ DWORD SenderThread(const RecorderLog& log);
 //                          EnableWindow, DestroyWindow and SetForegroundWindow of that window
 //   "track leave 0x10020"  TrackMouseEvent asking for that window's leave notice, and nothing else
 //   "invalidate 0x10020"   InvalidateRect of that window's whole client area, to be erased
+//   "ask click 0x10020"    PostMessageW of ClickSoundMessage to that window, with no parameters
+//   "post 0x8001 0x10020"  any other PostMessageW: the message and the window
+//   "is window 0x10020"    IsWindow of that window
 //   anything else          its function and fields
 struct Call {
     int64_t ticks;  // the program's QueryPerformanceCounter on entry
@@ -39,6 +42,25 @@ std::string WindowWord(HWND window);
 std::vector<Call> CallsFrom(const std::vector<Call>& calls, const std::string& word);
 // Only the words that begin with one of the prefixes, in order.
 std::vector<std::string> WordsStarting(const std::vector<Call>& calls, const std::vector<std::string>& prefixes);
+
+// "call 7: \"sleep 50\" where the design has \"sleep 200\" (where)": how a check of a thread's
+// calls against the design says the first call that departs from it, or the end of the log.
+std::string Departure(const std::vector<Call>& calls, size_t at, const std::string& due, const std::string& where);
+
+// The main window and the parts of it that the watcher reads and changes, as the words name them.
+struct WatchedWindows {
+    std::string main, input, speed, status;
+};
+WatchedWindows WatchedWindowsOf(const ProgramRun& run);
+// Holds the watcher's calls against the design's pass and says where they first depart from it,
+// or "" if they never do. F5 is polled; down while sending is off, a start: InputBox's text read
+// (1023 units with the NUL), SpeedList's selection read, the click asked of the GUI thread,
+// InputBox and SpeedList hidden, "Running"; down while it is on, nothing; then 200 ms. F5 up, F4 is
+// polled; down, a pause (the two shown, "Paused") and 200 ms. Every pass ends with 50 ms. Whether
+// sending is on follows the watcher's own starts and pauses: `stateKnown` false says the GUI
+// thread changed it too (the popup, a session end), and then a start may follow F5 down or not,
+// but whole. The log may end anywhere.
+std::string WatcherDeparture(const std::vector<Call>& calls, const WatchedWindows& windows, bool stateKnown = true);
 
 // The calls of that word from the GUI thread in the log so far; GuiCallsWithin waits until there
 // are count of them, and gives how many there were last.
@@ -61,6 +83,30 @@ std::vector<std::string> ClickStrings(int clicks);  // what that many click soun
 // the program's 0): there the verdict is the program's own code, and the system's is printed
 // beside it. A process that ended without exit() is given by the system's code and says so.
 std::string RecordedExitWithin(const ProgramRun& run, const std::wstring& logPath, DWORD timeoutMs);
+
+// The message the watcher posts to the main window to have the GUI thread play the click.
+const UINT ClickSoundMessage = WM_APP;
+
+// Each click the program sent, from its "stop mp3" on: its strings as sent (in full when one is
+// not the click's) and MCI's answers, the thread (0 when they came from several), and whether it
+// played: the four strings of a click, whose open and play answered 0.
+struct PlayedClick {
+    int64_t ticks;
+    std::vector<std::string> strings;
+    std::vector<unsigned> results;
+    DWORD thread;
+    bool played;
+};
+std::vector<PlayedClick> ClicksPlayed(const RecorderLog& log);
+// "\"stop mp3\" 263, \"close mp3\" 263, ... from thread 36": what the program sent and MCI answered.
+std::string Described(const PlayedClick& click);
+// Where the program's clicks break the rules they keep with MCI, whatever the sound path does:
+// every click is the four strings, all from the GUI thread, which keeps the one device of the
+// alias; "stop" and "close" answer 0 while a click of the program's has the device open and fail
+// while none has, and "play" answers 0 after an open that did and fails after one that failed.
+// With openSucceeds (the file in place and a sound device in the session) every open answers 0;
+// without it, an open may fail. Each fault as "click 3, \"play mp3\": 263 where 0 is due".
+std::vector<std::string> ClickFaults(const RecorderLog& log, bool openSucceeds);
 
 std::vector<int> KeysPolled(const RecorderLog& log);  // each key once, ascending
 // Calls the design never makes: a change of the timer resolution, a hot key or a hook, and the

@@ -87,14 +87,14 @@ bool IsLowSurrogate(uint32_t unit)
 }  // namespace
 
 bool StartRecordedProgram(const std::wstring& exe, const std::wstring& workingDir, const std::wstring& logPath,
-                          PROCESS_INFORMATION& process)
+                          PROCESS_INFORMATION& process, std::string& why)
 {
     DeleteFileW(logPath.c_str());
     // The folder is named with "." rather than a trailing backslash, which would escape its quote.
     const std::wstring folder = BuildPath(workingDir.empty() ? L"." : workingDir);
     const std::wstring arguments = L"record \"" + logPath + L"\" \"" + BuildPath(exe) + L"\" \"" + folder + L"\"";
     PROCESS_INFORMATION launcher = {};
-    if (!StartBuildProgram(L"hooked-start.exe", arguments, workingDir, launcher))
+    if (!StartBuildProgram(L"hooked-start.exe", arguments, workingDir, launcher, &why))
         return false;
     RecorderLog log;
     // hooked-start ends early only when the program could not be started or recorded.
@@ -118,6 +118,20 @@ bool StartRecordedProgram(const std::wstring& exe, const std::wstring& workingDi
         ForgetProgram(launcher);
         return true;
     }
+    DWORD launcherExit = STILL_ACTIVE;
+    GetExitCodeProcess(launcher.hProcess, &launcherExit);
+    if (!ready && launcherExit == STILL_ACTIVE)
+        why = "the recorder was not in place within " + std::to_string(RecorderLimitMs / 1000) + " s";
+    else if (!ready)
+        why = "the recorder never said it was in place";
+    else if (!program)
+        why = "the recorded program (process " + std::to_string(log.processId) + ") could not be opened: " +
+              SystemError(GetLastError());
+    else
+        why = "the recorded program ended at once";
+    if (launcherExit != STILL_ACTIVE)
+        why += "; hooked-start ended with " + ExitCode(launcherExit) +
+               " (3: no hook, 4: the program not started, 5: no recorder in it)";
     if (program)
         CloseHandle(program);
     TerminateProcess(launcher.hProcess, 1);
@@ -191,6 +205,9 @@ bool ReadRecorderLog(const std::wstring& path, RecorderLog& log)
             log.bits = static_cast<int>(NumberIn(words[5]));
             log.guiThread = static_cast<DWORD>(NumberIn(words[7]));
             log.frequency = static_cast<int64_t>(NumberIn(words[9]));
+        } else if (first == "shutdown" && words.size() >= 3) {
+            log.shutdownLevel = static_cast<DWORD>(NumberIn(words[1]));
+            log.shutdownFlags = static_cast<DWORD>(NumberIn(words[2]));
         } else if (first == "module" && words.size() >= 2) {
             log.module = TextIn(words[1]);
         } else if (first == "import" && words.size() >= 3) {

@@ -5,6 +5,7 @@
 // The log is text, one line each, written whole as it happens. First a header:
 //   recorder 1 process <pid> bits <32|64> gui <thread> frequency <ticks a second>
 //   module <path of the main module>
+//   shutdown <level> <flags>      GetProcessShutdownParameters as the recorder came in
 //   import <dll> <function>       every entry of the main module's import table, in its order
 //   hook <dll> <function>         right after its import line: that entry now goes to the recorder
 //   ready
@@ -31,6 +32,13 @@
 //   SetForegroundWindow <window> <result>
 //   TrackMouseEvent <flags> <window> <hover time> <result>, or null <result>
 //   InvalidateRect <window> <rectangle> <erase> <result>
+//   PostMessageW <window> <message> <wParam> <lParam> <result>
+//   SendMessageW <window> <message> <wParam> <lParam> <result>
+//   GetWindowTextW <window> <capacity> <result>
+//   SetWindowTextW <window> <text> <result>
+//   ShowWindow <window> <command> <result>
+//   IsWindow <window> <result>
+//   SetProcessShutdownParameters <level> <flags> <result>
 //   exit <code>                   the C runtime's exit(), logged on entry: WinMain's return value
 // Numbers are decimal, or hexadecimal after 0x; strings are in double quotes with the escapes \",
 // \\, \xNN (a byte) and \uNNNN (a UTF-16 unit), cut after 1024 units, or the word null. Ticks
@@ -50,8 +58,9 @@
 // beside it, and waits until the recorder is in place and logging to logPath (an earlier file of
 // that name goes first): that is while the main window is being created. process is then the
 // program's own, tracked like any program a test starts; hooked-start ends with it by itself.
+// When it fails, why says where: the launcher's start, its exit code, or the recorder's wait.
 bool StartRecordedProgram(const std::wstring& exe, const std::wstring& workingDir, const std::wstring& logPath,
-                          PROCESS_INFORMATION& process);
+                          PROCESS_INFORMATION& process, std::string& why);
 
 struct LoggedCall {
     int64_t ticks = 0;
@@ -75,6 +84,7 @@ struct RecorderLog {
     DWORD guiThread = 0;
     int64_t frequency = 0;
     std::string module;
+    DWORD shutdownLevel = 0, shutdownFlags = 0;
     std::vector<ImportedFunction> imports;
     std::vector<LoggedCall> calls;  // in the order written
 };
