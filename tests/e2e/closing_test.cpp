@@ -151,8 +151,9 @@ TEST(Closing, AnEndingSessionPausesSendingAsF4Does)
     ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
 }
 
-// While the popup asks, sending is paused already, and the ending session changes nothing the
-// popup will put back; unless F5 has started sending since, which it pauses.
+// While the popup asks, sending is paused already, unless F5 has started it since, which the ending
+// session pauses. Either way NO then leaves it paused, with the controls shown, rather than put
+// back what the popup found: a cancelled shutdown must not start typing again by itself.
 TEST(Closing, AnEndingSessionWhileThePopupAsks)
 {
     for (bool startedMeanwhile : {false, true}) {
@@ -177,15 +178,13 @@ TEST(Closing, AnEndingSessionWhileThePopupAsks)
         EXPECT_EQ(StatusWithin(run, L"Paused"), L"Paused");
         EXPECT_EQ(UnitsTypedWhileQuiet(target), 0u);
         EXPECT_EQ(CountExitPopups(run), 1);
-        // The controls as the popup found them, or as F4 shows them.
-        EXPECT_EQ(IsWindowVisible(MainControlsOf(run).input) != FALSE, startedMeanwhile);
 
         ClickAt(CentreOnScreen(PartsOf(popup).no));
         EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
-        const wchar_t* restored = startedMeanwhile ? L"Ready" : L"Running";
-        EXPECT_EQ(StatusWithin(run, restored), restored);
+        EXPECT_EQ(ShownStateWithin(run, State(L"Paused", false, true)), State(L"Paused", false, true));
         FocusRecording(target);
-        ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
+        EXPECT_EQ(UnitsTypedWhileQuiet(target), 0u);
+        EXPECT_EQ(UnfinishedLine(target), L"");
     }
 }
 

@@ -4,6 +4,7 @@
 // two calls, a wait of the wrong length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "checked_program.h"
@@ -222,6 +223,52 @@ TEST(Recorder, TheOwnerIsEnabledBeforeThePopupGoes)
         EXPECT_EQ(WordsStarting(CallsFrom(CallsOf(recorded, recorded.guiThread), "disable " + main),
                                 {"enable", "disable", "destroy", "foreground"}),
                   due);
+    }
+}
+
+// Windows asks the programs whether the session may end from the highest shutdown level down:
+// start-up takes the top of the applications' range, so that sending pauses before any other
+// program can ask a question that typing would answer. Wine keeps the level without showing the
+// order, so the recorder reads it as it comes in, with the main window.
+TEST(Recorder, TheProgramIsAskedFirstWhenTheSessionEnds)
+{
+    RecordedProgram run(VariantTapwell, "recorder-shutdown-level.log");
+    ASSERT_TRUE(Started(run));
+    const RecorderLog recorded = LogOf(run.log);
+    EXPECT_EQ(Hex(recorded.shutdownLevel), Hex(0x3FF));
+    EXPECT_EQ(recorded.shutdownFlags, 0u);
+}
+
+// Windows reuses the handles of destroyed windows: once the popup is gone the program never asks
+// about its handle again, which a later window of any program may carry, and with it every close
+// would be ignored. Answered by NO, by Alt+F4's WM_CLOSE, and again by NO.
+TEST(Recorder, ThePopupsHandleIsForgottenOnceItIsGone)
+{
+    RecordedProgram run(VariantTapwell, "recorder-popup-handle.log");
+    ASSERT_TRUE(Started(run));
+    std::vector<HWND> popups;
+    for (int showing = 0; showing < 3; ++showing) {
+        SCOPED_TRACE("showing " + std::to_string(showing + 1));
+        const HWND popup = OpenExitPopup(run);
+        ASSERT_TRUE(popup);
+        popups.push_back(popup);
+        if (showing == 1)
+            PostMessageW(popup, WM_CLOSE, 0, 0);
+        else
+            ClickAt(CentreOnScreen(PartsOf(popup).no));
+        ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
+        ASSERT_EQ(StatusWithin(run, L"Ready"), L"Ready");
+    }
+    // One more close after the last NO: its answer may ask about the old handle, and must not.
+    PostMessageW(run.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitForExitPopup(run));
+    const RecorderLog recorded = LogOf(run.log);
+    const std::vector<Call> gui = CallsOf(recorded, recorded.guiThread);
+    for (HWND popup : popups) {
+        const std::string word = WindowWord(popup);
+        const std::vector<std::string> after = WordsOf(CallsFrom(gui, "destroy " + word));
+        EXPECT_NE(after.size(), 0u) << "popup " << word << " was never destroyed";
+        EXPECT_EQ(std::count(after.begin(), after.end(), "is window " + word), 0) << "popup " << word;
     }
 }
 
