@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/text.h"
 #include "figures.h"
 #include "measurements.h"
 #include "target.h"
@@ -30,14 +31,6 @@ bool Runs(const Options& options, const char* part)
     return options.only.empty() || options.only.find("," + std::string(part) + ",") != std::string::npos;
 }
 
-std::wstring Wide(const std::string& text)
-{
-    std::wstring wide;
-    for (char c : text)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return wide;
-}
-
 bool ReadOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -45,11 +38,11 @@ bool ReadOptions(int argc, char** argv, Options& options)
         if (name == "--build")
             options.build = value;
         else if (name == "--csv")
-            options.csv = Wide(value);
+            options.csv = Widen(value);
         else if (name == "--samples")
-            options.samples = Wide(value);
+            options.samples = Widen(value);
         else if (name == "--peer")
-            options.xdotool = value == "none" ? L"" : Wide(value);
+            options.xdotool = value == "none" ? L"" : Widen(value);
         else if (name == "--only")
             options.only = "," + value + ",";
         else

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "driver/programs.h"
+#include "driver/text.h"
 #include "figures.h"
 #include "measurements.h"
 #include "target.h"
@@ -11,14 +12,6 @@
 namespace {
 
 const int lines = 10;
-
-std::string Utf8(const std::wstring& text)
-{
-    std::string bytes(text.size() * 3, '\0');
-    bytes.resize(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0],
-                                     static_cast<int>(bytes.size()), nullptr, nullptr));
-    return bytes;
-}
 
 // The characters that arrived fewer times than they were sent, and those never sent.
 std::string Difference(const std::wstring& text, const std::wstring& arrived)
@@ -34,9 +27,9 @@ std::string Difference(const std::wstring& text, const std::wstring& arrived)
             extra += unit;
     std::string difference;
     if (!missing.empty())
-        difference += "; short of: " + Utf8(missing);
+        difference += "; short of: " + Narrow(missing);
     if (!extra.empty())
-        difference += "; not sent: " + Utf8(extra);
+        difference += "; not sent: " + Narrow(extra);
     return difference;
 }
 

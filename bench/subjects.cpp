@@ -24,7 +24,7 @@ bool Launch(const wchar_t* exe, const std::wstring& arguments, const wchar_t* cl
                 program.run.main = windows.empty() ? nullptr : windows.front();
                 return program.run.main != nullptr;
             },
-            30000);
+            StartLimitMs);
         program.startMs = waited < 0 ? -1 : NowMs() - start;
         if (!program.run.main)
             return false;
@@ -32,7 +32,7 @@ bool Launch(const wchar_t* exe, const std::wstring& arguments, const wchar_t* cl
     std::string name;
     for (const wchar_t* c = exe; *c; ++c)
         name += static_cast<char>(*c);
-    MsUntil([&] { return (program.unixPid = ClaimUnixPid(name)) != 0; }, 10000);
+    MsUntil([&] { return (program.unixPid = ClaimUnixPid(name)) != 0; }, UnixPidLimitMs);
     return true;
 }
 
@@ -87,7 +87,7 @@ double PressStart(HWND status, double& toUnit, double& toRunning)
                 runningAt = NowMs();
             return runningAt >= 0 && arrivals.size() > before;
         },
-        10000);
+        AnswerLimitMs);
     ReleaseKey(VK_F5);
     toUnit = arrivals.size() > before ? arrivals[before].ms - start : -1;
     toRunning = runningAt < 0 ? -1 : runningAt - start;
@@ -98,9 +98,9 @@ void PressPause(HWND status, double& toLastUnit, double& toPaused)
 {
     PressKey(VK_F4);
     const double start = NowMs();
-    toPaused = MsUntil([&] { return TextOf(status) == L"Paused"; }, 10000);
+    toPaused = MsUntil([&] { return TextOf(status) == L"Paused"; }, AnswerLimitMs);
     ReleaseKey(VK_F4);
-    WaitForQuiet(Target(), 150, SIZE_MAX, 20000);
+    WaitForQuiet(Target(), BenchQuietMs, SIZE_MAX, TypingLimitMs(1022, 1));
     toLastUnit = 0;
     const std::vector<Arrival>& arrivals = RecordedArrivals(Target());
     for (size_t i = arrivals.size(); i-- > 0;)
@@ -123,7 +123,7 @@ double HeardAfter(SoundRecording& recording, double pressedMs)
                 }
             return false;
         },
-        10000, 10);
+        SoundLimitMs, 10);
     return heard;
 }
 

@@ -1,9 +1,12 @@
 // The programs as the suites start them.
 #include "checked_program.h"
 
+#include "driver/limits.h"
+#include "driver/pump.h"
 #include "driver/recorded_calls.h"
 #include "driver/recorder.h"
 #include "driver/sound.h"
+#include "driver/text.h"
 
 testing::AssertionResult Started(const ProgramRun& run)
 {
@@ -13,8 +16,31 @@ testing::AssertionResult Started(const ProgramRun& run)
                                                                       : run.whyNotStarted);
 }
 
-RecordedProgram::RecordedProgram(Variant variant, const std::string& logName, SoundFile sound)
-    : RunningProgram(variant, SoundFolder(sound), ArtifactPath(logName)), log(ArtifactPath(logName)), sound(sound)
+namespace {
+
+// The test's name and how many programs it has started, a parameterised test's slashes made dashes.
+std::string NextLogName()
+{
+    static std::string lastTest;
+    static int starts = 0;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
+    for (char& c : name)
+        if (c == '/')
+            c = '-';
+    starts = name == lastTest ? starts + 1 : 1;
+    lastTest = name;
+    return name + "-" + std::to_string(starts) + ".log";
+}
+
+}  // namespace
+
+RecordedProgram::RecordedProgram(Variant variant, SoundFile sound) : RecordedProgram(variant, sound, ArtifactPath(NextLogName()))
+{
+}
+
+RecordedProgram::RecordedProgram(Variant variant, SoundFile sound, const std::wstring& logPath)
+    : RunningProgram(variant, SoundFolder(sound), logPath), log(logPath), sound(sound)
 {
     if (main)
         windows = WatchedWindowsOf(*this);
@@ -25,7 +51,7 @@ RecordedProgram::~RecordedProgram()
     RecorderLog recorded;
     if (!main || !ReadRecorderLog(log, recorded))
         return;
-    const std::string where = " in " + std::string(log.begin(), log.end()) + ": ";
+    const std::string where = " in " + Narrow(log) + ": ";
     const bool openSucceeds = sound == SoundPresent && WhyNoSoundDevice().empty();
     for (const std::string& fault : ClickFaults(recorded, openSucceeds))
         ADD_FAILURE() << "the program's click sound" << where << fault;
@@ -34,4 +60,33 @@ RecordedProgram::~RecordedProgram()
     const bool stateKnown = WordsStarting(gui, {"set text " + windows.status, "show " + windows.input}).empty();
     const std::string departure = WatcherDeparture(CallsOf(recorded, WatcherThread(recorded)), windows, stateKnown);
     EXPECT_EQ(departure, "") << "the watcher's passes" << where;
+}
+
+AskingProgram::AskingProgram(Variant variant, SoundFile sound) : RecordedProgram(variant, sound)
+{
+    if (main)
+        popup = OpenExitPopup(*this);
+}
+
+testing::AssertionResult Asking(const AskingProgram& run)
+{
+    if (!run.main)
+        return Started(run);
+    if (!run.popup)
+        return testing::AssertionFailure() << "the main window was closed, and no exit popup showed its buttons within "
+                                           << AnswerLimitMs / 1000 << " s";
+    return testing::AssertionSuccess();
+}
+
+std::vector<std::string> OwnGdiObjectsLeft(const RecordedProgram& run)
+{
+    std::vector<std::string> left;
+    PumpUntil(
+        [&] {
+            RecorderLog log;
+            ReadRecorderLog(run.log, log);
+            return (left = OwnGdiObjects(log)).empty();
+        },
+        SettleLimitMs);
+    return left;
 }

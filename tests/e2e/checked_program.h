@@ -15,15 +15,30 @@
 // the session.
 testing::AssertionResult Started(const ProgramRun& run);
 
-// A program started for one test with the recorder in it, logging to the artefact logName, in the
-// folder that gives it the sound file or not, and ended with the test. Its end holds the log to
+// A program started for one test with the recorder in it, in the folder that gives it the sound
+// file or not, and ended with the test. Its log is an artefact named after the test and the
+// count of the test's starts, "Sending.TextLongerThan1022UnitsIsCut-1.log". Its end holds the log to
 // the rules every recorded run keeps: the click's strings, all from the GUI thread, each answered
 // as the one device of the alias allows (ClickFaults); the watcher's passes as the design makes
 // them, each start and pause as the run state calls for (WatcherDeparture).
 struct RecordedProgram : RunningProgram {
-    RecordedProgram(Variant variant, const std::string& logName, SoundFile sound = SoundPresent);
+    explicit RecordedProgram(Variant variant = VariantTapwell, SoundFile sound = SoundPresent);
     ~RecordedProgram();
+    RecordedProgram(Variant variant, SoundFile sound, const std::wstring& logPath);
     const std::wstring log;
     const SoundFile sound;
     WatchedWindows windows;  // read at the start, as the program may be gone at the end
 };
+
+// The GDI objects the program made through its own calls and still holds, once no paint of its is
+// under way: none while no popup is open, start-up's font and brush aside, which come before the
+// recorder. Waits until there are none, and gives those it saw last, as the calls that made them.
+std::vector<std::string> OwnGdiObjectsLeft(const RecordedProgram& run);
+
+// A recorded program asking to exit: started, and its exit popup open with its buttons painted.
+struct AskingProgram : RecordedProgram {
+    explicit AskingProgram(Variant variant = VariantTapwell, SoundFile sound = SoundPresent);
+    HWND popup = nullptr;
+};
+// ASSERT_TRUE(Asking(run)) fails with why the program did not start, or that no popup came.
+testing::AssertionResult Asking(const AskingProgram& run);

@@ -17,7 +17,7 @@ const std::vector<std::string> NoClick;
 
 TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
 {
-    RecordedProgram run(VariantTapwell, "recorder-click-sound.log");
+    RecordedProgram run(VariantTapwell);
     const std::wstring& log = run.log;
     ASSERT_TRUE(Started(run));
     EXPECT_EQ(MciStringsAfter(log, 0, 0), NoClick);
@@ -32,7 +32,7 @@ TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
     TypingTarget target;
     FocusTarget(target);
     before = MciStringCount(log);
-    HoldKey(VK_F5, 1200);
+    HoldKey(VK_F5, 4 * OverAPollMs);
     EXPECT_EQ(MciStringsAfter(log, before, OneClick.size()), OneClick);
     EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
     before = MciStringCount(log);
@@ -45,7 +45,7 @@ TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
 // plays the click for the focus leaving InputBox after the start's own.
 TEST(ClickSound, PlaysWhenTheFocusLeavesInputBox)
 {
-    RecordedProgram run(VariantTapwell, "recorder-click-focus.log");
+    RecordedProgram run(VariantTapwell);
     const std::wstring& log = run.log;
     ASSERT_TRUE(Started(run));
     const HWND input = MainPartOf(run, InputPart);

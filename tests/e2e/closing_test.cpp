@@ -24,24 +24,6 @@ void CloseFromTheTaskbar(const ProgramRun& run)
     PostMessageW(run.main, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-// Units typed into the target from now on, once the program has gone quiet, over a second in
-// which nothing may arrive: what a paused program types.
-size_t UnitsTypedWhileQuiet(const RecordingTarget& target)
-{
-    WaitForQuiet(target);
-    const size_t quiet = RecordedUnits(target);
-    PumpFor(1000);
-    return RecordedUnits(target) - quiet;
-}
-
-// Waits until `count` more lines have arrived, and gives how many did.
-size_t LinesWithin(const RecordingTarget& target, size_t count)
-{
-    const size_t before = RecordedLines(target).size();
-    return ReadUntilAtLeast([&] { return RecordedLines(target).size() - before; }, count,
-                            TypingLimitMs(count * 40, count));
-}
-
 // Has the program send the line into the target at High, and gives the status it shows then.
 std::wstring SendingLines(const ProgramRun& run, const RecordingTarget& target, const std::wstring& line)
 {
@@ -57,7 +39,7 @@ TEST(Closing, FromTheTaskbarThePopupOpensCentredOnTheWindowWhereItWas)
 {
     for (bool minimized : {true, false}) {
         SCOPED_TRACE(minimized ? "minimized" : "restored");
-        RunningProgram run(VariantTapwell);
+        RecordedProgram run(VariantTapwell);
         ASSERT_TRUE(Started(run));
         if (minimized) {
             PostMessageW(run.main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -81,7 +63,7 @@ TEST(Closing, FromTheTaskbarThePopupOpensCentredOnTheWindowWhereItWas)
 // has it, and keeps it.
 TEST(Closing, AfterNoTheMainWindowIsInFrontOfAnotherProgram)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     TypingTarget other;
     FocusTarget(other);
@@ -101,10 +83,9 @@ TEST(Closing, AfterNoTheMainWindowIsInFrontOfAnotherProgram)
 // it is there, and its YES then only closes it; the next close asks again.
 TEST(Closing, AStrayQuitLeavesOnePopupWhoseYesOnlyClosesIt)
 {
-    RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(Started(run));
-    HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
+    AskingProgram run;
+    ASSERT_TRUE(Asking(run));
+    HWND popup = run.popup;
     ASSERT_TRUE(PostThreadMessageW(run.process.dwThreadId, WM_QUIT, 0, 0));
     EXPECT_TRUE(ReadUntilEqual([&] { return IsWindowEnabled(run.main) != FALSE; }, true, AnswerLimitMs));
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
@@ -135,19 +116,19 @@ TEST(Closing, AStrayQuitLeavesOnePopupWhoseYesOnlyClosesIt)
 // the shutdown, until the next F5.
 TEST(Closing, AnEndingSessionPausesSendingAsF4Does)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     RecordingTarget target;
     ASSERT_EQ(SendingLines(run, target, L"a line that must not answer a question"), L"Running");
-    ASSERT_GE(LinesWithin(target, 2), 2u);
+    ASSERT_GE(LinesWithin(target, 2, 40), 2u);
     EXPECT_EQ(SendToProgram(run.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
     EXPECT_EQ(ShownStateWithin(run, State(L"Paused", false, true)), State(L"Paused", false, true));
-    EXPECT_EQ(UnitsTypedWhileQuiet(target), 0u);
+    EXPECT_EQ(UnitsTypedWhilePaused(target), 0u);
     EXPECT_EQ(UnfinishedLine(target), L"");
 
     FocusRecording(target);
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
-    EXPECT_GE(LinesWithin(target, 2), 2u);
+    EXPECT_GE(LinesWithin(target, 2, 40), 2u);
     ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
 }
 
@@ -158,13 +139,13 @@ TEST(Closing, AnEndingSessionWhileThePopupAsks)
 {
     for (bool startedMeanwhile : {false, true}) {
         SCOPED_TRACE(startedMeanwhile ? "F5 pressed while the popup asks" : "opened while sending");
-        RunningProgram run(VariantTapwell);
+        RecordedProgram run(VariantTapwell);
         ASSERT_TRUE(Started(run));
         RecordingTarget target;
         const wchar_t line[] = L"typed before the popup";
         if (!startedMeanwhile) {
             ASSERT_EQ(SendingLines(run, target, line), L"Running");
-            ASSERT_GE(LinesWithin(target, 2), 2u);
+            ASSERT_GE(LinesWithin(target, 2, 40), 2u);
         } else {
             SetTextAndSpeed(run, line, High);
         }
@@ -176,14 +157,14 @@ TEST(Closing, AnEndingSessionWhileThePopupAsks)
         }
         EXPECT_EQ(SendToProgram(run.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
         EXPECT_EQ(StatusWithin(run, L"Paused"), L"Paused");
-        EXPECT_EQ(UnitsTypedWhileQuiet(target), 0u);
+        EXPECT_EQ(UnitsTypedWhilePaused(target), 0u);
         EXPECT_EQ(CountExitPopups(run), 1);
 
         ClickAt(CentreOnScreen(PartsOf(popup).no));
         EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
         EXPECT_EQ(ShownStateWithin(run, State(L"Paused", false, true)), State(L"Paused", false, true));
         FocusRecording(target);
-        EXPECT_EQ(UnitsTypedWhileQuiet(target), 0u);
+        EXPECT_EQ(UnitsTypedWhilePaused(target), 0u);
         EXPECT_EQ(UnfinishedLine(target), L"");
     }
 }

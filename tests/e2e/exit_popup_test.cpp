@@ -99,30 +99,11 @@ bool PopupPainted(const Capture& shown, const Capture& portrait)
     return painted;
 }
 
-// Lines typed into the target over a second, once the typing has gone quiet: what a paused
-// program types.
-size_t LinesWhilePaused(const TypingTarget& target)
-{
-    WaitForQuiet(target);
-    const size_t before = CompletedLines(target).size();
-    PumpFor(1000);
-    return CompletedLines(target).size() - before;
-}
-
-// Waits until `count` more lines have arrived, and gives how many did.
-size_t LinesWithin(const TypingTarget& target, size_t count)
-{
-    const size_t before = CompletedLines(target).size();
-    return ReadUntilAtLeast([&] { return CompletedLines(target).size() - before; }, count,
-                            TypingLimitMs(count * 20, count));
-}
-
 TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
 {
-    RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(Started(run));
-    const HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
+    AskingProgram run;
+    ASSERT_TRUE(Asking(run));
+    const HWND popup = run.popup;
     EXPECT_EQ(ClassOf(popup), L"CutePopupClass");
     EXPECT_EQ(TextOf(popup), L"");
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(popup, GWL_STYLE)) & ~WS_CLIPSIBLINGS, static_cast<DWORD>(WS_POPUP | WS_VISIBLE));
@@ -177,7 +158,7 @@ TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
 
 TEST(ExitPopup, CentresOnAMovedMainWindow)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     SetWindowPos(run.main, nullptr, 37, 51, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ASSERT_EQ(PlaceWithin(run.main, 37, 51, 600, 470), Place(37, 51, 600, 470));
@@ -190,7 +171,7 @@ TEST(ExitPopup, CentresOnAMovedMainWindow)
 
 TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     const RECT area = {140, 210, 660, 460};
     const Capture beneath = CaptureScreen(area);
@@ -260,7 +241,7 @@ TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
 
 TEST(ExitPopup, NoPutsBackReadyOrRunning)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     TypingTarget target;
 
@@ -284,23 +265,22 @@ TEST(ExitPopup, NoPutsBackReadyOrRunning)
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     EXPECT_EQ(TextOf(MainControlsOf(run).status), L"Paused");
-    EXPECT_EQ(LinesWhilePaused(target), 0u);
+    EXPECT_EQ(UnitsTypedWhilePaused(target, EnterElsewhere), 0u);
     ClickAt(CentreOnScreen(PartsOf(popup).no));
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Running"), L"Running");
     FocusTarget(target);  // the popup gave the foreground back to the main window
-    EXPECT_GE(LinesWithin(target, 3), 3u);
+    EXPECT_GE(LinesWithin(target, 3, 10), 3u);
     FocusTarget(target);
     EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
 }
 
 TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
 {
-    RecordedProgram run(VariantTapwell, "recorder-popup-close.log");
+    AskingProgram run;
     const std::wstring& log = run.log;
-    ASSERT_TRUE(Started(run));
-    const HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
+    ASSERT_TRUE(Asking(run));
+    const HWND popup = run.popup;
     const size_t before = MciStringCount(log);
     PostMessageW(popup, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
@@ -311,11 +291,10 @@ TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
 
 TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
 {
-    RecordedProgram run(VariantTapwell, "recorder-popup-buttons.log");
+    AskingProgram run;
     const std::wstring& log = run.log;
-    ASSERT_TRUE(Started(run));
-    HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
+    ASSERT_TRUE(Asking(run));
+    HWND popup = run.popup;
     size_t before = MciStringCount(log);
     PressMouseAt(CentreOnScreen(PartsOf(popup).no));
     EXPECT_EQ(MciStringsAfter(log, before, 4), ClickStrings(1));
@@ -332,20 +311,41 @@ TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
     EXPECT_EQ(MciStringsAfter(log, before, 8), ClickStrings(2));
 }
 
+// What the sender typed after the popup opened, by its own log: the popup's "Paused" is set just
+// after sending was paused.
+std::wstring TypedOnceThePopupOpened(const RecordedProgram& run)
+{
+    RecorderLog recorded;
+    ReadRecorderLog(run.log, recorded);
+    const std::vector<Call> opened =
+        CallsFrom(CallsOf(recorded, recorded.guiThread), "set text " + run.windows.status + " Paused");
+    if (opened.empty())
+        return L"(the popup never paused sending)";
+    std::vector<Call> after;
+    for (const Call& call : CallsOf(recorded, SenderThread(recorded)))
+        if (call.ticks > opened.front().ticks)
+            after.push_back(call);
+    return Typed(after);
+}
+
+// YES keeps the popup a second, then the program ends. Sending paused as the popup opened: from
+// then on the sender types at most the unit it had set out to type, and the Enter the design
+// sends after a pause in mid-line; nothing more reaches the target.
 TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     TypingTarget target;
     ASSERT_EQ(StartSending(run, target, L"bye", High), L"Running");
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    WaitForQuiet(target);
-    const size_t linesAtOpen = CompletedLines(target).size();
+    WaitForQuiet(target, EnterElsewhere);
+    const std::vector<std::wstring> linesAtOpen = CompletedLines(target);
+    const int lengthAtOpen = GetWindowTextLengthW(target.edit);
     PressMouseAt(CentreOnScreen(PartsOf(popup).yes));
     const DWORD released = GetTickCount();
     ReleaseMouse();
-    PumpFor(300);  // within the second the popup stays for
+    PumpFor(WithinYesWaitMs);
     EXPECT_TRUE(FindExitPopup(run) == popup);
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     const DWORD gone = GetTickCount();
@@ -353,14 +353,18 @@ TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
     const DWORD ended = GetTickCount();
     // The popup waits out its second after the release; then the workers notice the stop within
     // their last sleeps (250 ms at most). Twice that is a wait that a user feels, not noise.
-    EXPECT_GE(gone - released, 1000ul);
-    EXPECT_LE(ended - released, 2 * (1000ul + 250 + 10));
-    EXPECT_LE(CompletedLines(target).size(), linesAtOpen + 1);
+    EXPECT_GE(gone - released, YesWaitMs);
+    EXPECT_LE(ended - released, 2 * (YesWaitMs + 250 + 10));
+    EXPECT_EQ(CompletedLines(target), linesAtOpen);
+    EXPECT_EQ(GetWindowTextLengthW(target.edit), lengthAtOpen);
+    const std::wstring typed = TypedOnceThePopupOpened(run);
+    EXPECT_TRUE(typed.empty() || typed == L"\r" || (typed.size() == 2 && typed[1] == L'\r'))
+        << testing::PrintToString(typed);
 }
 
 TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     const Capture portrait = StretchedProgramBitmap(PortraitBitmap, 237, 250);
     Capture shown[2];
@@ -380,7 +384,7 @@ TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
 
 TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     TypingTarget target;
     const MainControls controls = MainControlsOf(run);
@@ -390,23 +394,22 @@ TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
     FocusTarget(target);
     EXPECT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     EXPECT_FALSE(IsWindowVisible(controls.input));
-    EXPECT_GE(LinesWithin(target, 3), 3u);
+    EXPECT_GE(LinesWithin(target, 3, 10), 3u);
     EXPECT_EQ(CompletedLines(target).front(), L"meanwhile");
 
     ClickAt(CentreOnScreen(PartsOf(popup).no));
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");  // sending was off when the popup opened
-    EXPECT_EQ(LinesWhilePaused(target), 0u);
+    EXPECT_EQ(UnitsTypedWhilePaused(target, EnterElsewhere), 0u);
     EXPECT_FALSE(IsWindowVisible(controls.input));  // as the watcher left them
     EXPECT_FALSE(IsWindowVisible(controls.speed));
 }
 
 TEST(ExitPopup, CloseWhileAskingIsIgnored)
 {
-    RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(Started(run));
-    const HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
+    AskingProgram run;
+    ASSERT_TRUE(Asking(run));
+    const HWND popup = run.popup;
     PostMessageW(run.main, WM_CLOSE, 0, 0);
     PostMessageW(run.main, WM_CLOSE, 0, 0);
     ASSERT_EQ(PostedMessagesHandled(run, High), High);
@@ -423,11 +426,10 @@ TEST(ExitPopup, CloseWhileAskingIsIgnored)
 // popup itself has no keys: Enter, Escape and Tab leave it open.
 TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
 {
-    RecordedProgram run(VariantTapwell, "recorder-popup-no-input.log");
+    AskingProgram run;
     const std::wstring& log = run.log;
-    ASSERT_TRUE(Started(run));
-    const HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
+    ASSERT_TRUE(Asking(run));
+    const HWND popup = run.popup;
     const size_t before = MciStringCount(log);
     ClickAt(CentreOnScreen(MainControlsOf(run).speed));
     EXPECT_EQ(MciStringsAfter(log, before, 0), std::vector<std::string>());
@@ -444,10 +446,9 @@ TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
 
 TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
 {
-    RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(Started(run));
-    const HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
+    AskingProgram run;
+    ASSERT_TRUE(Asking(run));
+    const HWND popup = run.popup;
     EXPECT_EQ(Drag(popup, PointOnScreen(popup, 400, 30), 40, 30), Place(180, 240, 520, 250));
     EXPECT_EQ(Drag(popup, PointOnScreen(popup, 100, 120), -60, 20), Place(120, 260, 520, 250));  // the portrait
     // Upwards: a release over a rounded button would answer the popup. The program handles input
@@ -461,13 +462,15 @@ TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
 
 // Wine's count of the program's GDI objects (GetGuiResources is a stub there).
 // Level, that is, but for what the same popups cost a bare program in this Wine (Wine 10 keeps a
-// region of its own for each): the program's own leaks still show, the platform's are not its.
+// region of its own for each): the platform's are not the program's. The program's own objects,
+// which its calls make and delete, are held exactly on every Wine: none left once the popups are
+// gone.
 TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
 {
     ASSERT_EQ(TraceChannel(), "gdi");
     const int perPopup = WineObjectsPerPopup();
     ASSERT_GE(perPopup, 0);
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     int before = -1;
     for (int showing = 0; showing < 16; ++showing) {
@@ -489,6 +492,7 @@ TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
     }
     EXPECT_GT(before, 0);
     EXPECT_EQ(GdiDeparture(SettledGdiObjects(run), before, 15, perPopup), "");
+    EXPECT_EQ(OwnGdiObjectsLeft(run), std::vector<std::string>());
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ size_t PressSpeedListAndHear(const RecordedProgram& run, Listener& listener, siz
 // F4; the click of each start comes after its F5 and before the next.
 TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
 {
-    RecordedProgram run(VariantTapwell, "recorder-listening-starts.log");
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
@@ -150,7 +150,7 @@ TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
         pressed.push_back(NowMs());
         ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         EXPECT_EQ(listener.HeardWhen(start).size(), static_cast<size_t>(start));
-        HoldKey(VK_F5, 300);  // over a poll of the watcher: nothing is to show
+        HoldKey(VK_F5, OverAPollMs);  // over a poll of the watcher: nothing is to show
         ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
         EXPECT_EQ(listener.HeardAfterSilence().size(), static_cast<size_t>(start));
     }
@@ -171,7 +171,7 @@ TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
 // program's window, and a press on SpeedList again are heard, each whole, in a user's order.
 TEST(Listening, ASpeedListPressAndAStartAreHeardWholeInEitherOrder)
 {
-    RecordedProgram run(VariantTapwell, "recorder-listening-order.log");
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
@@ -201,7 +201,7 @@ TEST(Listening, ASpeedListPressAndAStartAreHeardWholeInEitherOrder)
 // that click on its way to the sink, where nothing the program did afterwards stopped it.
 TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
 {
-    RecordedProgram run(VariantTapwell, "recorder-listening-focus.log");
+    RecordedProgram run(VariantTapwell);
     const std::wstring& log = run.log;
     ASSERT_TRUE(Started(run));
     Listener listener;
@@ -250,7 +250,7 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
 // ends, in the second that the popup waits.
 TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
 {
-    RecordedProgram run(VariantTapwell, "recorder-listening-buttons.log");
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
@@ -304,8 +304,7 @@ TEST(Listening, NothingIsHeardWithoutAPlayableSoundFile)
 {
     for (SoundFile sound : {SoundMissing, SoundUnreadable}) {
         SCOPED_TRACE(SoundName(sound));
-        RecordedProgram run(VariantTapwell, std::string("recorder-listening-") +
-                                                (sound == SoundMissing ? "missing" : "unreadable") + ".log", sound);
+        RecordedProgram run(VariantTapwell, sound);
         ASSERT_TRUE(Started(run));
         Listener listener;
         ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
@@ -346,7 +345,7 @@ bool ComesBackTo(const UnixSide& before)
 TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
 {
     ASSERT_EQ(TraceChannel(), "gdi");
-    RecordedProgram run(VariantTapwell, "recorder-soak-listening.log");
+    RecordedProgram run(VariantTapwell);
     const std::wstring& log = run.log;
     ASSERT_TRUE(Started(run));
     Listener listener;

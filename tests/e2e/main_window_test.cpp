@@ -52,7 +52,7 @@ class MainWindowTest : public testing::TestWithParam<Variant> {};
 
 TEST_P(MainWindowTest, WindowAndItsTenControlsMatchTheDesign)
 {
-    RunningProgram run(GetParam());
+    RecordedProgram run(GetParam());
     ASSERT_TRUE(Started(run));
     EXPECT_EQ(ClassOf(run.main), L"TapwellGUI");
     EXPECT_EQ(TextOf(run.main), L"Tapwell");
@@ -93,7 +93,7 @@ TEST_P(MainWindowTest, WindowAndItsTenControlsMatchTheDesign)
 
 TEST_P(MainWindowTest, SpeedListHoldsTheThreeSpeedsWithMediumSelected)
 {
-    RunningProgram run(GetParam());
+    RecordedProgram run(GetParam());
     ASSERT_TRUE(Started(run));
     const HWND speedList = MainPartOf(run, SpeedPart);
     const bool msg = GetParam() == VariantMsg;
@@ -114,7 +114,7 @@ TEST_P(MainWindowTest, SpeedListHoldsTheThreeSpeedsWithMediumSelected)
 // Each label's text comes in its own colour and in no other label's; the background is WindowBrush's.
 TEST_P(MainWindowTest, ColoursOnTheScreen)
 {
-    RunningProgram run(GetParam());
+    RecordedProgram run(GetParam());
     ASSERT_TRUE(Started(run));
     const struct {
         MainPart part;
@@ -151,7 +151,7 @@ TEST_P(MainWindowTest, ColoursOnTheScreen)
 // drawn in the system's default font, which is what a control shows without WM_SETFONT.
 TEST_P(MainWindowTest, ControlsAreDrawnInTheUiFont)
 {
-    RunningProgram run(GetParam());
+    RecordedProgram run(GetParam());
     ASSERT_TRUE(Started(run));
     const HWND caption = MainPartOf(run, StatusCaptionPart);
     const RECT screenRect = ScreenRectOf(caption);

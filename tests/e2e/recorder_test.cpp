@@ -27,71 +27,6 @@ std::string Hex(unsigned value)
     return text;
 }
 
-// A start as the watcher made it: the moment it asked for its click, just after it stored the interval.
-struct Start {
-    int64_t ticks;
-    int interval;
-};
-
-// Holds the sender's calls against the design's cycle and says where they first depart from it,
-// or "" if they never do. An idle pass sleeps 10 ms. A cycle types each unit of the text with 8 ms
-// after it, then Enter, the interval and 10 ms; a pause may cut it after any unit, and Enter, the
-// interval and 10 ms still follow. The interval is the one stored by the last start before the
-// Enter. The log may end anywhere. Counts the cycles that each start's interval ended.
-std::string SenderDeparture(const std::vector<Call>& calls, const std::u16string& text,
-                            const std::vector<Start>& starts, std::vector<int>& cyclesPerStart)
-{
-    cyclesPerStart.assign(starts.size(), 0);
-    size_t at = 0;
-    // Moves past the word due; true too at the end of the log.
-    const auto expect = [&](const std::string& due) {
-        if (at < calls.size() && calls[at].word != due)
-            return false;
-        at += at < calls.size();
-        return true;
-    };
-    for (int cycle = 0; at < calls.size();) {
-        if (calls[at].word == "sleep 10") {
-            ++at;
-            continue;
-        }
-        const std::string where = "cycle " + std::to_string(++cycle);
-        for (size_t unit = 0; unit < text.size() && at < calls.size() && calls[at].word != "Enter"; ++unit) {
-            const std::string due = "unit " + Hex(text[unit]);
-            if (!expect(due))
-                return Departure(calls, at, due, where + ", unit " + std::to_string(unit + 1));
-            if (!expect("sleep 8"))
-                return Departure(calls, at, "sleep 8", where + ", after unit " + std::to_string(unit + 1));
-        }
-        if (at == calls.size())
-            break;
-        if (calls[at].word != "Enter")
-            return Departure(calls, at, "Enter", where + ", after its units");
-        const int64_t enter = calls[at++].ticks;
-        if (starts.empty() || starts[0].ticks > enter)
-            return Departure(calls, at - 1, "sleep 10", where + ", before any start");
-        size_t start = 0;
-        while (start + 1 < starts.size() && starts[start + 1].ticks < enter)
-            ++start;
-        const std::string interval = "sleep " + std::to_string(starts[start].interval);
-        if (!expect(interval))
-            return Departure(calls, at, interval, where + ", after Enter, start " + std::to_string(start + 1));
-        if (!expect("sleep 10"))
-            return Departure(calls, at, "sleep 10", where + ", after the interval");
-        ++cyclesPerStart[start];
-    }
-    return "";
-}
-
-std::vector<Start> StartsOf(const std::vector<Call>& watcherCalls, const std::vector<int>& intervals)
-{
-    std::vector<Start> starts;
-    for (const Call& call : watcherCalls)
-        if (call.word.compare(0, 10, "ask click ") == 0 && starts.size() < intervals.size())
-            starts.push_back({call.ticks, intervals[starts.size()]});
-    return starts;
-}
-
 RecorderLog LogOf(const std::wstring& path)
 {
     RecorderLog log;
@@ -106,7 +41,7 @@ RecorderLog LogOf(const std::wstring& path)
 // forbidden is called. The watcher's passes are held at the end of every recorded run.
 TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
 {
-    RecordedProgram run(VariantTapwell, "recorder-typing.log");
+    RecordedProgram run(VariantTapwell);
     const std::wstring& log = run.log;
     ASSERT_TRUE(Started(run));
     RecordingTarget target;
@@ -134,11 +69,14 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
     const RecorderLog recorded = LogOf(log);
 
     const std::vector<Call> watcher = CallsOf(recorded, WatcherThread(recorded));
-    const std::vector<Start> starts = StartsOf(watcher, intervals);
+    const std::u16string units(text.begin(), text.end());
+    std::vector<Start> due;
+    for (int interval : intervals)
+        due.push_back({0, interval, units});
+    const std::vector<Start> starts = StartsOf(watcher, due);
     EXPECT_EQ(starts.size(), intervals.size());
     std::vector<int> cycles;
-    const std::u16string units(text.begin(), text.end());
-    EXPECT_EQ(SenderDeparture(CallsOf(recorded, SenderThread(recorded)), units, starts, cycles), "");
+    EXPECT_EQ(SenderDeparture(CallsOf(recorded, SenderThread(recorded)), starts, cycles), "");
     for (size_t start = 0; start < cycles.size(); ++start)
         EXPECT_GE(cycles[start], 2) << "start " << start + 1;
     for (const std::wstring& line : RecordedLines(target))
@@ -154,11 +92,10 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
 // once, while YES waits a second on the GUI thread, the popup still showing, before it ends.
 TEST(Recorder, ThePopupsButtonsClickTwiceAndOnlyYesWaits)
 {
-    RecordedProgram run(VariantTapwell, "recorder-popup.log");
+    AskingProgram run;
     const std::wstring& log = run.log;
-    ASSERT_TRUE(Started(run));
-    HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
+    ASSERT_TRUE(Asking(run));
+    HWND popup = run.popup;
     ClickAt(CentreOnScreen(PartsOf(popup).no));
     ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
     RecorderLog recorded = LogOf(log);
@@ -202,11 +139,10 @@ TEST(Recorder, TheOwnerIsEnabledBeforeThePopupGoes)
     };
     for (const auto& answer : answers) {
         SCOPED_TRACE(answer.name);
-        RecordedProgram run(VariantTapwell, std::string("recorder-owner-") + answer.name + ".log");
+        AskingProgram run;
         const std::wstring& log = run.log;
-        ASSERT_TRUE(Started(run));
-        const HWND popup = OpenExitPopup(run);
-        ASSERT_TRUE(popup);
+        ASSERT_TRUE(Asking(run));
+        const HWND popup = run.popup;
         answer.answer(run, popup);
         EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
         const std::string main = WindowWord(run.main);
@@ -232,7 +168,7 @@ TEST(Recorder, TheOwnerIsEnabledBeforeThePopupGoes)
 // order, so the recorder reads it as it comes in, with the main window.
 TEST(Recorder, TheProgramIsAskedFirstWhenTheSessionEnds)
 {
-    RecordedProgram run(VariantTapwell, "recorder-shutdown-level.log");
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     const RecorderLog recorded = LogOf(run.log);
     EXPECT_EQ(Hex(recorded.shutdownLevel), Hex(0x3FF));
@@ -244,7 +180,7 @@ TEST(Recorder, TheProgramIsAskedFirstWhenTheSessionEnds)
 // would be ignored. Answered by NO, by Alt+F4's WM_CLOSE, and again by NO.
 TEST(Recorder, ThePopupsHandleIsForgottenOnceItIsGone)
 {
-    RecordedProgram run(VariantTapwell, "recorder-popup-handle.log");
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     std::vector<HWND> popups;
     for (int showing = 0; showing < 3; ++showing) {

@@ -24,11 +24,10 @@ const int CornerSquare = 5;
 // does, until the body shows that the button has heard it leave.
 TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 {
-    RecordedProgram run(VariantTapwell, "recorder-drag-off.log");
+    AskingProgram run;
     const std::wstring& log = run.log;
-    ASSERT_TRUE(Started(run));
-    const HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
+    ASSERT_TRUE(Asking(run));
+    const HWND popup = run.popup;
     const HWND no = PartsOf(popup).no;
     const size_t before = MciStringCount(log);
     const std::string askedForALeave = "track leave " + WindowWord(no);
@@ -57,11 +56,10 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 // one): the face is looked at once it has handled one.
 TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
 {
-    RecordedProgram run(VariantTapwell, "recorder-held-moves.log");
+    AskingProgram run;
     const std::wstring& log = run.log;
-    ASSERT_TRUE(Started(run));
-    const HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
+    ASSERT_TRUE(Asking(run));
+    const HWND popup = run.popup;
     const HWND no = PartsOf(popup).no;
     const std::string repainted = "invalidate " + WindowWord(no);
     const POINT centre = CentreOnScreen(no);
@@ -90,11 +88,10 @@ TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
 // still be waiting at the drag.
 TEST(RoundButton, EveryComingBackAfterALeaveAsksForTheNextLeave)
 {
-    RecordedProgram run(VariantTapwell, "recorder-hover.log");
+    AskingProgram run;
     const std::wstring& log = run.log;
-    ASSERT_TRUE(Started(run));
-    const HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
+    ASSERT_TRUE(Asking(run));
+    const HWND popup = run.popup;
     const HWND no = PartsOf(popup).no;
     const POINT on = CentreOnScreen(no);
     const POINT off = PointOnScreen(popup, 490, 20);

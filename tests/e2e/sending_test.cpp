@@ -10,6 +10,8 @@
 #include "driver/limits.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
+#include "driver/recorded_calls.h"
+#include "driver/recorder.h"
 #include "driver/remote_windows.h"
 #include "driver/screen.h"
 #include "driver/tapwell.h"
@@ -24,12 +26,6 @@ std::wstring Pause(const ProgramRun& run, const TypingTarget& target)
     const std::wstring status = PressUntilAnswered(run, VK_F4);
     WaitForQuiet(target);
     return status;
-}
-
-// Waits until the target holds `count` lines, `units` long, and gives how many it held last.
-size_t LinesWithin(const TypingTarget& target, size_t count, size_t units)
-{
-    return ReadUntilAtLeast([&] { return CompletedLines(target).size(); }, count, TypingLimitMs(count * units, count));
 }
 
 // Every line is the whole text, but the last, which a pause may have cut short.
@@ -47,7 +43,7 @@ void ExpectWholeLinesOf(const std::wstring& text, const std::vector<std::wstring
 
 TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     TypingTarget target;
     const std::wstring texts[] = {
@@ -70,7 +66,7 @@ TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
 
 TEST(Sending, TextLongerThan1022UnitsIsCut)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     TypingTarget target;
     std::wstring text;
@@ -86,7 +82,7 @@ TEST(Sending, TextLongerThan1022UnitsIsCut)
 
 TEST(Sending, StatusAndControlsFollowF5AndF4)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     TypingTarget target;
     const MainControls controls = MainControlsOf(run);
@@ -124,22 +120,24 @@ TEST(Sending, StatusAndControlsFollowF5AndF4)
 
 // Counts, not times: at High a cycle of one unit takes some 70 ms, at Low over a second. The
 // text changes with the speed, so each start's lines are told apart however late a loaded
-// machine hands them to the target, and so are lines that an earlier test's program typed.
+// machine hands them to the target, and so are lines that an earlier test's program typed. The
+// sender's own waits show the speed exactly: 50 ms after each Enter until the pause, though Low
+// was picked meanwhile, and 1000 ms after each Enter once the next start has taken Low.
 TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     TypingTarget target;
     const MainControls controls = MainControlsOf(run);
     ASSERT_EQ(StartSending(run, target, L"x", High), L"Running");
     SendToProgram(controls.speed, CB_SETCURSEL, Low, 0);
     SetTextOf(controls.input, L"y");
-    PumpFor(2000);  // lines are counted over a time: a rate
+    PumpFor(RateWindowMs);
     ASSERT_EQ(Pause(run, target), L"Paused");
 
     FocusTarget(target);
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
-    PumpFor(2000);  // the same time as at High
+    PumpFor(RateWindowMs);
     ASSERT_EQ(Pause(run, target), L"Paused");
     const std::vector<std::wstring> lines = CompletedLines(target);
     const size_t linesAtHigh = std::count(lines.begin(), lines.end(), L"x");
@@ -147,6 +145,16 @@ TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
     EXPECT_GE(linesAtHigh, 8u);
     EXPECT_LE(linesAtLow, 4u);
     EXPECT_GE(linesAtLow, 1u);
+
+    RecorderLog recorded;
+    ASSERT_TRUE(ReadRecorderLog(run.log, recorded));
+    const std::vector<Start> starts =
+        StartsOf(CallsOf(recorded, WatcherThread(recorded)), {{0, 50, u"x"}, {0, 1000, u"y"}});
+    ASSERT_EQ(starts.size(), 2u);
+    std::vector<int> cycles;
+    EXPECT_EQ(SenderDeparture(CallsOf(recorded, SenderThread(recorded)), starts, cycles), "");
+    EXPECT_GE(cycles[0], 8);
+    EXPECT_GE(cycles[1], 1);
 }
 
 // What an application acts on: each unit comes as a key-down and a key-up of VK_PACKET around its
@@ -154,7 +162,7 @@ TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
 // line. The F5 and F4 that the driver presses reach the target too and are left out.
 TEST(Sending, EachUnitAndEnterArriveAsKeyDownCharacterAndKeyUp)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     RecordingTarget target;
     const std::wstring text = L"a\u00e9\U0001F600 ";

@@ -14,10 +14,9 @@ namespace {
 
 TEST(Shutdown, YesEndsTheProcessWithExitCodeZero)
 {
-    RunningProgram run(VariantTapwell);
-    ASSERT_TRUE(Started(run));
-    const HWND popup = OpenExitPopup(run);
-    ASSERT_TRUE(popup);
+    AskingProgram run;
+    ASSERT_TRUE(Asking(run));
+    const HWND popup = run.popup;
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
     EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
 }
@@ -26,8 +25,7 @@ TEST(Shutdown, YesEndsTheProcessWithExitCodeZero)
 // ends the process a second later all the same, well before the line could be done.
 TEST(Shutdown, ExitDoesNotWaitForABusySender)
 {
-    const DWORD BeforeTheLineIsDoneMs = 4000;
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     TypingTarget target;
     SetTextOf(MainPartOf(run, InputPart), std::wstring(1022, L'w'));
@@ -37,7 +35,7 @@ TEST(Shutdown, ExitDoesNotWaitForABusySender)
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     ASSERT_GT(ReadUntilAtLeast([&] { return GetWindowTextLengthW(target.edit); }, 21, AnswerLimitMs), 20);
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
-    EXPECT_EQ(ExitWithin(run, BeforeTheLineIsDoneMs), ExitCode(0));
+    EXPECT_EQ(ExitWithin(run, BeforeALongLineIsDoneMs), ExitCode(0));
     EXPECT_LT(GetWindowTextLengthW(target.edit), 1022);
 }
 

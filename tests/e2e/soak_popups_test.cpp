@@ -72,13 +72,14 @@ class SoakPopups : public testing::TestWithParam<int> {};
 // Closes answered NO, by turns from Ready (after the first, from Paused, which comes back as
 // Ready) and from Running. Wine's count of the program's GDI objects, taken now and then after
 // a turn from Running, must come back to what it was after the first pair of turns, but for what
-// the same popups cost a bare program in this Wine.
+// the same popups cost a bare program in this Wine; and of the objects the program's own calls
+// made, none may be left.
 TEST_P(SoakPopups, ManyClosesAnsweredNo)
 {
     ASSERT_EQ(TraceChannel(), "gdi");
     const int perPopup = WineObjectsPerPopup();
     ASSERT_GE(perPopup, 0);
-    RunningProgram run(NoRuns[GetParam()].variant, SoundFolder(NoRuns[GetParam()].sound));
+    RecordedProgram run(NoRuns[GetParam()].variant, NoRuns[GetParam()].sound);
     ASSERT_TRUE(Started(run));
     const int turns = NoRuns[GetParam()].turns;
     int level = -1;
@@ -100,6 +101,7 @@ TEST_P(SoakPopups, ManyClosesAnsweredNo)
             PumpUntil([&] { return GdiDeparture(live = LiveGdiObjects(run), level, popups, perPopup).empty(); },
                       SettleLimitMs);
             ASSERT_EQ(GdiDeparture(live, level, popups, perPopup), "");
+            ASSERT_EQ(OwnGdiObjectsLeft(run), std::vector<std::string>());
         }
     }
 }
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(, SoakPopups, testing::Values(0, 1, 2), [](const testin
 // between them, open none; YES still ends the program cleanly.
 TEST_F(SoakPopups, CloseStormsOpenOnePopup)
 {
-    RunningProgram run(VariantMsg, SoundFolder(SoundUnreadable));
+    RecordedProgram run(VariantMsg, SoundUnreadable);
     ASSERT_TRUE(Started(run));
     const int storms = 5;
     for (int storm = 0; storm < storms; ++storm) {
@@ -148,17 +150,12 @@ SoundFile TrySound(int attempt)
     return static_cast<SoundFile>(attempt % 3);
 }
 
-// A program of the next try, started and asking to exit.
+// The program of the next try, started and asking to exit.
 // Each try's program is recorded, so that its end is judged by the exit() it called as well as by
 // the exit code the system reports (RecordedExitWithin).
-std::string EndLogName(int attempt)
+std::unique_ptr<RecordedProgram> NextTry(int attempt, const std::wstring& line, HWND& popup)
 {
-    return "yes-ends-try-" + std::to_string(attempt + 1) + ".log";
-}
-
-std::unique_ptr<RecordedProgram> AskingProgram(int attempt, const std::wstring& line, HWND& popup)
-{
-    std::unique_ptr<RecordedProgram> run(new RecordedProgram(TryVariant(attempt), EndLogName(attempt), TrySound(attempt)));
+    std::unique_ptr<RecordedProgram> run(new RecordedProgram(TryVariant(attempt), TrySound(attempt)));
     popup = nullptr;
     if (!run->main)
         return run;
@@ -198,7 +195,7 @@ TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
     RecordingTarget target;
     const int attempts = 20;
     HWND popup = nullptr;
-    std::unique_ptr<RecordedProgram> run = AskingProgram(0, line, popup);
+    std::unique_ptr<RecordedProgram> run = NextTry(0, line, popup);
     std::unique_ptr<RecordedProgram> ending;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         SCOPED_TRACE(TryName(attempt));
@@ -220,7 +217,7 @@ TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
         ClickAt(CentreOnScreen(PartsOf(popup).yes));
         ending = std::move(run);
         if (attempt + 1 < attempts)
-            run = AskingProgram(attempt + 1, line, popup);
+            run = NextTry(attempt + 1, line, popup);
     }
     EXPECT_EQ(RecordedExitWithin(*ending, ending->log, ExitLimitMs), ExitCode(0));
 }

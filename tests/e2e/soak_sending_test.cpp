@@ -9,6 +9,8 @@
 #include "driver/limits.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
+#include "driver/recorded_calls.h"
+#include "driver/recorder.h"
 #include "driver/remote_windows.h"
 #include "driver/tapwell.h"
 #include "driver/targets.h"
@@ -38,31 +40,30 @@ bool IsPrefixOf(const std::wstring& prefix, const std::wstring& text)
     return prefix.size() <= text.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Every unit of part appears in text, in the same order.
-bool IsInOrderWithin(const std::wstring& part, const std::wstring& text)
+// How what the sender typed under one start departs from whole lines of the text followed by at
+// most one line that a pause cut short, the last; "" if it does not.
+std::string CutDeparture(const std::wstring& typed, const std::wstring& text)
 {
-    size_t at = 0;
-    for (wchar_t unit : part) {
-        at = text.find(unit, at);
-        if (at == std::wstring::npos)
-            return false;
-        ++at;
+    size_t lines = 0, cut = 0;
+    for (size_t start = 0; start < typed.size(); ++lines) {
+        const size_t end = typed.find(L'\r', start);
+        if (end == std::wstring::npos)
+            return "the typing ends in the middle of line " + std::to_string(lines + 1);
+        const std::wstring line = typed.substr(start, end - start);
+        if (cut > 0)
+            return "line " + std::to_string(lines + 1) + " follows a line cut short";
+        if (line != text && !IsPrefixOf(line, text))
+            return "line " + std::to_string(lines + 1) + " is no part of the text";
+        cut += line != text;
+        start = end + 1;
     }
-    return true;
+    return "";
 }
 
 // "Running" in green with InputBox and SpeedList hidden, or "Paused" in red with them shown.
 std::wstring Shown(bool running)
 {
     return State(running ? L"Running" : L"Paused", running, !running);
-}
-
-// Waits until `count` more lines, `units` long, have arrived, and gives how many did.
-size_t LinesWithin(const RecordingTarget& target, size_t count, size_t units)
-{
-    const size_t before = RecordedLines(target).size();
-    return ReadUntilAtLeast([&] { return RecordedLines(target).size() - before; }, count,
-                            TypingLimitMs(count * units, count));
 }
 
 // Lets the sender run until the target has `lines` more whole lines of `units`, then pauses; gives
@@ -123,7 +124,7 @@ void PutIntoInputBox(const ProgramRun& run, const std::wstring& text, bool paste
 // captures its first 1022 units, and at High ten thousand of them arrive, line after line.
 TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     RecordingTarget target;
     const std::wstring texts[] = {MixedLine(L'A'), MixedLine(L'B')};
@@ -164,7 +165,7 @@ TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
 // is cut wherever a pause falls. Without the click sound's file, as every start here plays it.
 TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
 {
-    RunningProgram run(VariantTapwell, SoundFolder(SoundMissing));
+    RecordedProgram run(VariantTapwell, SoundMissing);
     ASSERT_TRUE(Started(run));
     RecordingTarget target;
     const std::wstring text = L"storm \u00e9\u65e5\U0001F600\t!";
@@ -200,6 +201,24 @@ TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
     EXPECT_LE(cutLines, pairs);
     EXPECT_GE(RecordedLines(target).size(), static_cast<size_t>(pairs));
     EXPECT_EQ(UnfinishedLine(target), L"");
+
+    // Pause by pause, from the sender's own keystrokes: under each start whole lines of the text,
+    // then at most the one line a pause cut, ended by the one Enter the design sends after it; and
+    // the target, which kept the focus throughout, got every keystroke.
+    RecorderLog recorded;
+    ASSERT_TRUE(ReadRecorderLog(run.log, recorded));
+    const std::vector<Call> sender = CallsOf(recorded, SenderThread(recorded));
+    const std::vector<Start> starts = StartsOf(CallsOf(recorded, WatcherThread(recorded)),
+                                               std::vector<Start>(pairs, Start{0, 50, {}}));
+    ASSERT_EQ(starts.size(), static_cast<size_t>(pairs));
+    for (size_t start = 0; start < starts.size(); ++start) {
+        std::vector<Call> under;
+        for (const Call& call : sender)
+            if (call.ticks > starts[start].ticks && (start + 1 == starts.size() || call.ticks < starts[start + 1].ticks))
+                under.push_back(call);
+        EXPECT_EQ(CutDeparture(Typed(under), text), "") << "start " << start + 1;
+    }
+    EXPECT_EQ(Received(target), Typed(sender));
 }
 
 // Every whole line is the text, and the one a pause cut is a prefix of it.
@@ -221,7 +240,7 @@ void ExpectLinesOf(const std::wstring& text, const std::vector<std::wstring>& li
 // next start. In the other build, whose labels differ, with button.mp3 a folder.
 TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
 {
-    RunningProgram run(VariantMsg, SoundFolder(SoundUnreadable));
+    RecordedProgram run(VariantMsg, SoundUnreadable);
     ASSERT_TRUE(Started(run));
     RecordingTarget target;
     const MainControls controls = MainControlsOf(run);
@@ -260,11 +279,44 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
     }
 }
 
+// The keystrokes the sender has typed so far, by the recorder's log.
+size_t KeystrokesTyped(const RecordedProgram& run)
+{
+    RecorderLog recorded;
+    ReadRecorderLog(run.log, recorded);
+    return Typed(CallsOf(recorded, SenderThread(recorded))).size();
+}
+
+// Where `received` departs from `typed` with only some of the keystrokes from `lostFrom` up to
+// `lostUntil` left out, as "" when it does not: all typed before them arrived, all typed after
+// them too, and of them only some, in order.
+std::string LossDeparture(const std::wstring& received, const std::wstring& typed, size_t lostFrom, size_t lostUntil)
+{
+    const std::string window = " (keystrokes " + std::to_string(lostFrom + 1) + " to " + std::to_string(lostUntil) +
+                               " of " + std::to_string(typed.size()) + " typed while the activation moved)";
+    const size_t after = typed.size() - lostUntil;
+    if (received.compare(0, lostFrom, typed, 0, lostFrom) != 0)
+        return "what was typed before the first target went did not all arrive" + window;
+    if (received.size() < lostFrom + after || received.compare(received.size() - after, after, typed, lostUntil, after) != 0)
+        return "what was typed once the second target had the focus did not all arrive" + window;
+    const std::wstring middle = received.substr(lostFrom, received.size() - after - lostFrom);
+    size_t at = lostFrom;
+    for (wchar_t unit : middle) {
+        while (at < lostUntil && typed[at] != unit)
+            ++at;
+        if (at++ >= lostUntil)
+            return "what arrived while the activation moved was not typed then, in that order" + window;
+    }
+    return "";
+}
+
 // The target is destroyed in the middle of a line: the typing goes on into whatever has the
-// focus, here a second target, and F4 still pauses.
+// focus, here a second target, and F4 still pauses. The sender types every unit of every line,
+// its log shows; what it typed while the activation moved from the first target to the second
+// may reach neither, and nothing else may be lost.
 TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
 {
-    RunningProgram run(VariantMsg);
+    RecordedProgram run(VariantMsg);
     ASSERT_TRUE(Started(run));
     RecordingTarget first(720, 60, L"First");
     RecordingTarget second(720, 400, L"Second");
@@ -275,31 +327,37 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
     ASSERT_TRUE(PumpUntil([&] { return !RecordedLines(first).empty() && UnfinishedLine(first).size() > 50; },
                           TypingLimitMs(2 * text.size(), 2)))
         << RecordedLines(first).size() << " lines and " << UnfinishedLine(first).size() << " units of the next";
+    // What the log holds was typed before the first target takes in its queue and goes.
+    const size_t typedBeforeTheEnd = KeystrokesTyped(run);
+    const std::wstring receivedByFirst = Received(first);
     DestroyRecording(first);
 
     ASSERT_EQ(WindowName(FocusRecording(second)), WindowName(second.window))
         << "the foreground is " << WindowName(GetForegroundWindow());
+    // What the log holds now was typed before the second target had the focus for good.
+    const size_t typedBeforeTheFocus = KeystrokesTyped(run);
     ASSERT_GE(LinesWithin(second, 3, text.size()), 3u)
         << RecordedUnits(second) << " units arrived, " << UnfinishedLine(second).size() << " of them unfinished; "
         << "the foreground is " << WindowName(GetForegroundWindow()) << ", the status "
         << TextOf(MainPartOf(run, StatusPart));
     ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
     EXPECT_EQ(ShownStateWithin(run, Shown(false)), Shown(false));
-    WaitForQuiet(second);
-    const size_t unitsAfterPause = RecordedUnits(second);
-    PumpFor(1000);  // nothing may arrive while paused
-    EXPECT_EQ(RecordedUnits(second), unitsAfterPause);
+    EXPECT_EQ(UnitsTypedWhilePaused(second), 0u);
 
-    // The line under way when the first target went finishes here, then whole lines follow. The
-    // activation of the second target may swallow a unit or two, so its first line is the end
-    // of the text with gaps, in order, and nothing else.
+    // The line under way when the first target went finishes here, then whole lines follow.
     std::vector<std::wstring> lines = RecordedLines(second);
     ASSERT_TRUE(lines.size() >= 3);
     EXPECT_TRUE(!lines[0].empty() && lines[0].size() < text.size() && lines[0].back() == text.back());
-    EXPECT_TRUE(IsInOrderWithin(lines[0], text));
     lines.erase(lines.begin());
     ExpectLinesOf(text, lines, 1);
     EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    RecorderLog recorded;
+    ASSERT_TRUE(ReadRecorderLog(run.log, recorded));
+    const std::wstring typed = Typed(CallsOf(recorded, SenderThread(recorded)));
+    EXPECT_EQ(CutDeparture(typed, text), "");
+    EXPECT_EQ(LossDeparture(receivedByFirst + Received(second), typed, typedBeforeTheEnd, typedBeforeTheFocus), "")
+        << "the first target got " << receivedByFirst.size() << " keystrokes";
 }
 
 }  // namespace

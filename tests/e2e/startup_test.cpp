@@ -25,8 +25,8 @@ TEST(StartUp, WithoutItsMainWindowTheProgramEndsAndTouchesNoOtherWindow)
     // go over the 250 ms the watcher waits after a start.
     for (int press = 0; press < 4; ++press) {
         FocusTarget(target);
-        HoldKey(VK_F5, 300);
-        PumpFor(400);
+        HoldKey(VK_F5, OverAPollMs);
+        PumpFor(WatcherRestMs);
     }
     ProgramRun refusedRun;
     refusedRun.process = refused;

@@ -27,16 +27,17 @@ void ExpectThePicture(HWND panel)
 
 TEST(TipsPanel, ShowsTheTipsPictureStretchedToThePanel)
 {
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     ExpectThePicture(MainPartOf(run, TipsPanelPart));
 }
 
-// GetGuiResources is a stub under Wine; Wine's own count of the process's GDI objects is not.
+// GetGuiResources is a stub under Wine; Wine's own count of the process's GDI objects is not. The
+// objects the program's own calls make, each paint deletes again.
 TEST(TipsPanel, RepaintsLeaveNoGdiObjectsBehind)
 {
     ASSERT_EQ(TraceChannel(), "gdi");
-    RunningProgram run(VariantTapwell);
+    RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     const HWND panel = MainPartOf(run, TipsPanelPart);
     RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -45,6 +46,7 @@ TEST(TipsPanel, RepaintsLeaveNoGdiObjectsBehind)
     for (int i = 0; i < 100; ++i)
         RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(SettledGdiObjects(run), before);
+    EXPECT_EQ(OwnGdiObjectsLeft(run), std::vector<std::string>());
     ExpectThePicture(panel);
 }
 

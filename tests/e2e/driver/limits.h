@@ -1,7 +1,8 @@
 // The limits of the driver's waits, named by what is waited for. Each is generous: it is reached
 // only when the program has failed or the machine has all but stopped, and a wait that reaches it
 // says what it saw last. Where a check holds that nothing happens, the time it watches is named
-// here too: those are the only fixed waits of the suites.
+// here too, and so is every time the design's own pace sets: those are the only fixed times of
+// the suites, the fixtures and the benchmark.
 #pragma once
 
 #include <windows.h>
@@ -29,7 +30,8 @@ const DWORD ExitLimitMs = 30000;
 const DWORD SoundLimitMs = 30000;
 // A recorder in place in a program started through hooked-start.
 const DWORD RecorderLimitMs = 60000;
-// A settled count (GDI objects, traced commands): one that has held still for a while.
+// A settled count (the program's GDI objects, in Wine's trace or its own calls), or a Linux
+// process's threads and descriptors back where they were: one that has held still for a while.
 const DWORD SettleLimitMs = 15000;
 
 // Lines of text arriving at High: 8 ms a unit and some 60 ms a line by design, given five times
@@ -38,6 +40,32 @@ inline DWORD TypingLimitMs(size_t units, size_t lines)
 {
     return AnswerLimitMs + static_cast<DWORD>(5 * (8 * units + 60 * lines));
 }
+
+// What a paused program types is watched for this long, once its typing has gone quiet: nothing
+// may come.
+const DWORD PausedWatchMs = 1000;
+// A Wine process's Linux pid, found among /proc's processes after its start.
+const DWORD UnixPidLimitMs = 10000;
+// hooked-start ends a program whose main window it refused that is still running after this: a
+// program that did not end at once, as it should.
+const DWORD RefusedProgramLimitMs = 20000;
+
+// The design's own pace. The watcher polls every 50 ms, and 250 ms after a pass in which it acted:
+// a key held this long is seen by a poll whatever the watcher did last, and one let go waits out
+// the watcher's rest after an action in this long.
+const DWORD OverAPollMs = 300;
+const DWORD WatcherRestMs = 400;
+// YES keeps the popup this long, the GUI thread asleep; a look within it sees the popup still there.
+const DWORD YesWaitMs = 1000;
+const DWORD WithinYesWaitMs = 300;
+// Lines are counted over this long to give a rate: a speed shows in how many come.
+const DWORD RateWindowMs = 2000;
+// A line of 1022 units takes over eight seconds to type at 8 ms a unit: a program that waited for
+// its sender before it ended would take longer than this after YES.
+const DWORD BeforeALongLineIsDoneMs = 4000;
+// The benchmark times the end of the typing after each of many pauses: nothing for this long,
+// shorter than QuietMs, is its end.
+const DWORD BenchQuietMs = 150;
 
 // Nothing has arrived for this long: the typing after a pause is over (the sender's longest gap
 // while it types at High is some 70 ms).

@@ -12,6 +12,7 @@
 #include "screen.h"
 #include "session.h"
 #include "tapwell.h"
+#include "text.h"
 
 std::wstring SessionValue(const wchar_t* name)
 {
@@ -54,7 +55,7 @@ std::wstring ArtifactPath(const std::string& name)
     if (folder.empty())
         folder = BuildPath(L"artifacts");
     CreateDirectoryW(folder.c_str(), nullptr);
-    return folder + L"\\" + std::wstring(name.begin(), name.end());
+    return folder + L"\\" + Widen(name);
 }
 
 std::string SystemError(DWORD code)
@@ -66,11 +67,6 @@ std::string SystemError(DWORD code)
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
     return "error " + std::to_string(code) + (message.empty() ? "" : " (" + message + ")");
-}
-
-static std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
 }
 
 bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, const std::wstring& workingDir,

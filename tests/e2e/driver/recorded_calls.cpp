@@ -287,6 +287,84 @@ std::string Departure(const std::vector<Call>& calls, size_t at, const std::stri
     return "call " + std::to_string(at + 1) + ": " + seen + " where the design has \"" + due + "\" (" + where + ")";
 }
 
+std::vector<Start> StartsOf(const std::vector<Call>& watcherCalls, const std::vector<Start>& due)
+{
+    std::vector<Start> starts;
+    for (const Call& call : watcherCalls)
+        if (call.word.compare(0, 10, "ask click ") == 0 && starts.size() < due.size()) {
+            starts.push_back(due[starts.size()]);
+            starts.back().ticks = call.ticks;
+        }
+    return starts;
+}
+
+static std::string UnitWord(unsigned unit)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "unit 0x%x", unit);
+    return text;
+}
+
+std::string SenderDeparture(const std::vector<Call>& calls, const std::vector<Start>& starts,
+                            std::vector<int>& cyclesPerStart)
+{
+    cyclesPerStart.assign(starts.size(), 0);
+    size_t at = 0;
+    // Moves past the word due; true too at the end of the log.
+    const auto expect = [&](const std::string& due) {
+        if (at < calls.size() && calls[at].word != due)
+            return false;
+        at += at < calls.size();
+        return true;
+    };
+    for (int cycle = 0; at < calls.size();) {
+        if (calls[at].word == "sleep 10") {
+            ++at;
+            continue;
+        }
+        const std::string where = "cycle " + std::to_string(++cycle);
+        const int64_t began = calls[at].ticks;
+        if (starts.empty() || starts[0].ticks > began)
+            return Departure(calls, at, "sleep 10", where + ", before any start");
+        size_t start = 0;
+        while (start + 1 < starts.size() && starts[start + 1].ticks < began)
+            ++start;
+        const std::u16string& text = starts[start].text;
+        const std::string under = where + " of start " + std::to_string(start + 1);
+        for (size_t unit = 0; unit < text.size() && at < calls.size() && calls[at].word != "Enter"; ++unit) {
+            const std::string due = UnitWord(text[unit]);
+            if (!expect(due))
+                return Departure(calls, at, due, under + ", unit " + std::to_string(unit + 1));
+            if (!expect("sleep 8"))
+                return Departure(calls, at, "sleep 8", under + ", after unit " + std::to_string(unit + 1));
+        }
+        if (at == calls.size())
+            break;
+        if (calls[at].word != "Enter")
+            return Departure(calls, at, "Enter", under + ", after its units");
+        ++at;
+        const std::string interval = "sleep " + std::to_string(starts[start].interval);
+        if (!expect(interval))
+            return Departure(calls, at, interval, under + ", after Enter");
+        if (!expect("sleep 10"))
+            return Departure(calls, at, "sleep 10", under + ", after the interval");
+        ++cyclesPerStart[start];
+    }
+    return "";
+}
+
+std::wstring Typed(const std::vector<Call>& senderCalls)
+{
+    std::wstring typed;
+    for (const Call& call : senderCalls) {
+        if (call.word == "Enter")
+            typed += L'\r';
+        else if (call.word.compare(0, 5, "unit ") == 0)
+            typed += static_cast<wchar_t>(NumberIn(call.word.substr(5)));
+    }
+    return typed;
+}
+
 WatchedWindows WatchedWindowsOf(const ProgramRun& run)
 {
     const MainControls controls = MainControlsOf(run);
@@ -413,6 +491,35 @@ std::vector<std::string> ClickFaults(const RecorderLog& log, bool openSucceeds)
         deviceOpen = opened;
     }
     return faults;
+}
+
+std::vector<std::string> OwnGdiObjects(const RecorderLog& log)
+{
+    static const char* const Makers[] = {"CreateSolidBrush",   "CreatePen",          "CreateFontIndirectW",
+                                         "CreateCompatibleDC", "CreateRoundRectRgn", "LoadBitmapW"};
+    std::vector<std::pair<uint64_t, std::string>> live;
+    const auto forget = [&](uint64_t handle) {
+        for (auto it = live.begin(); it != live.end(); ++it)
+            if (it->first == handle) {
+                live.erase(it);
+                return;
+            }
+    };
+    for (const LoggedCall& call : log.calls) {
+        if (call.fields.empty())
+            continue;
+        const uint64_t last = NumberIn(call.fields.back());
+        if (std::find(std::begin(Makers), std::end(Makers), call.function) != std::end(Makers) && last != 0)
+            live.push_back({last, InFull(call)});
+        else if ((call.function == "DeleteObject" || call.function == "DeleteDC") && call.fields.size() == 2 && last)
+            forget(NumberIn(call.fields[0]));
+        else if (call.function == "SetWindowRgn" && call.fields.size() == 4 && last)
+            forget(NumberIn(call.fields[1]));
+    }
+    std::vector<std::string> calls;
+    for (const auto& object : live)
+        calls.push_back(object.second);
+    return calls;
 }
 
 std::vector<int> KeysPolled(const RecorderLog& log)

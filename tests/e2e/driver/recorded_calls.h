@@ -62,6 +62,26 @@ WatchedWindows WatchedWindowsOf(const ProgramRun& run);
 // but whole. The log may end anywhere.
 std::string WatcherDeparture(const std::vector<Call>& calls, const WatchedWindows& windows, bool stateKnown = true);
 
+// A start as the watcher made it: when it asked for its click, just after it captured the text and
+// stored the interval, which the test gives.
+struct Start {
+    int64_t ticks;
+    int interval;
+    std::u16string text;
+};
+// The starts in the watcher's calls, each given the interval and text of `due` in order.
+std::vector<Start> StartsOf(const std::vector<Call>& watcherCalls, const std::vector<Start>& due);
+// Holds the sender's calls against the design's cycle and says where they first depart from it,
+// or "" if they never do. An idle pass sleeps 10 ms. A cycle types each unit of the text of the
+// last start before it with 8 ms after each, then Enter, that start's interval and 10 ms; a pause
+// may cut it after any unit, and Enter, the interval and 10 ms still follow. The log may end
+// anywhere. Counts the cycles under each start that ended with its interval.
+std::string SenderDeparture(const std::vector<Call>& calls, const std::vector<Start>& starts,
+                            std::vector<int>& cyclesPerStart);
+// What the sender typed, in order: its units, and Enter as a carriage return, as a target that
+// gets all of it records them.
+std::wstring Typed(const std::vector<Call>& senderCalls);
+
 // The calls of that word from the GUI thread in the log so far; GuiCallsWithin waits until there
 // are count of them, and gives how many there were last.
 size_t GuiCallCount(const std::wstring& logPath, const std::string& word);
@@ -107,6 +127,12 @@ std::string Described(const PlayedClick& click);
 // With openSucceeds (the file in place and a sound device in the session) every open answers 0;
 // without it, an open may fail. Each fault as "click 3, \"play mp3\": 263 where 0 is due".
 std::vector<std::string> ClickFaults(const RecorderLog& log, bool openSucceeds);
+
+// The GDI objects the program made through its imports, from the recorder's start on, that it has
+// neither deleted nor handed to a window (a region SetWindowRgn took over): each as its call, in
+// the order made. Start-up's font and brush come before the recorder, and their deletions at the
+// end are left out too.
+std::vector<std::string> OwnGdiObjects(const RecorderLog& log);
 
 std::vector<int> KeysPolled(const RecorderLog& log);  // each key once, ascending
 // Calls the design never makes: a change of the timer resolution, a hot key or a hook, and the

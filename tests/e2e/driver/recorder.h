@@ -38,6 +38,14 @@
 //   SetWindowTextW <window> <text> <result>
 //   ShowWindow <window> <command> <result>
 //   IsWindow <window> <result>
+//   CreateSolidBrush <colour> <result>
+//   CreatePen <style> <width> <colour> <result>
+//   CreateFontIndirectW <height> <face> <result>, or null <result>
+//   CreateCompatibleDC <dc> <result>
+//   CreateRoundRectRgn <left> <top> <right> <bottom> <width> <height> <result>
+//   LoadBitmapW <instance> <id or name> <result>
+//   DeleteObject|DeleteDC <object> <result>
+//   SetWindowRgn <window> <region> <redraw> <result>
 //   SetProcessShutdownParameters <level> <flags> <result>
 //   exit <code>                   the C runtime's exit(), logged on entry: WinMain's return value
 // Numbers are decimal, or hexadecimal after 0x; strings are in double quotes with the escapes \",

@@ -38,7 +38,7 @@ struct SoundRecording {
 };
 
 // Starts recording the sink and returns once the first frames have arrived; false if the session
-// has no sound device or parec did not start within 10 s.
+// has no sound device or parec did not start within the answer's limit.
 bool StartRecording(SoundRecording& recording);
 // The clicks heard so far that have ended; one that is still playing is left for a later call.
 const std::vector<HeardClick>& ClicksSoFar(SoundRecording& recording);

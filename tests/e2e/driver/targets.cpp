@@ -87,16 +87,37 @@ static bool EndsALine(const TypingTarget& target)
     return text.empty() || (text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0);
 }
 
-// Quiet once the text has not changed over QuietMs and ends a line, or at the limit of a whole
-// line's typing.
-void WaitForQuiet(const TypingTarget& target)
+// Quiet once the text has not changed over QuietMs and ends a line where the pause's Enter comes
+// here, or at the limit of a whole line's typing.
+void WaitForQuiet(const TypingTarget& target, PauseEnter enter)
 {
     PumpUntilStill(
         [&] {
             HandlePendingInput();
             return GetWindowTextLengthW(target.edit);
         },
-        [&] { return EndsALine(target); }, QuietMs, TypingLimitMs(1022, 1));
+        [&] { return enter == EnterElsewhere || EndsALine(target); }, QuietMs, TypingLimitMs(1022, 1));
+}
+
+size_t LinesWithin(const TypingTarget& target, size_t count, size_t units)
+{
+    const size_t before = CompletedLines(target).size();
+    return ReadUntilAtLeast([&] { return CompletedLines(target).size() - before; }, count,
+                            TypingLimitMs(count * units, count));
+}
+
+static size_t UnitsIn(const TypingTarget& target)
+{
+    HandlePendingInput();
+    return static_cast<size_t>(GetWindowTextLengthW(target.edit));
+}
+
+size_t UnitsTypedWhilePaused(const TypingTarget& target, PauseEnter enter)
+{
+    WaitForQuiet(target, enter);
+    const size_t quiet = UnitsIn(target);
+    PumpFor(PausedWatchMs);
+    return UnitsIn(target) - quiet;
 }
 
 void ClearTarget(const TypingTarget& target)
@@ -233,6 +254,32 @@ void WaitForQuiet(const RecordingTarget& target, double quietMs, size_t enough, 
             return seen >= enough || NowMs() - quietSince > quietMs;
         },
         limitMs + quietMs);
+}
+
+size_t LinesWithin(const RecordingTarget& target, size_t count, size_t units)
+{
+    const size_t before = RecordedLines(target).size();
+    return ReadUntilAtLeast([&] { return RecordedLines(target).size() - before; }, count,
+                            TypingLimitMs(count * units, count));
+}
+
+size_t UnitsTypedWhilePaused(const RecordingTarget& target)
+{
+    WaitForQuiet(target);
+    HandlePendingInput();
+    const size_t quiet = RecordedUnits(target);
+    PumpFor(PausedWatchMs);
+    HandlePendingInput();
+    return RecordedUnits(target) - quiet;
+}
+
+std::wstring Received(const RecordingTarget& target)
+{
+    HandlePendingInput();
+    std::wstring received;
+    for (const std::wstring& line : RecordedLines(target))
+        received += line + L'\r';
+    return received + UnfinishedLine(target);
 }
 
 void ClearRecording(const RecordingTarget& target)

@@ -29,11 +29,20 @@ struct TypingTarget {
 };
 void FocusTarget(const TypingTarget& target);
 std::vector<std::wstring> CompletedLines(const TypingTarget& target);
-// Waits until nothing has come for QuietMs and the text ends a line: the Enter that follows a
-// pause comes after the cut unit, last of all that the program typed.
-void WaitForQuiet(const TypingTarget& target);
+// Where the Enter after a pause goes: to the target, or to a window that took the focus as the
+// pause came, as the exit popup does.
+enum PauseEnter { EnterToTheTarget, EnterElsewhere };
+// Waits until nothing has come for QuietMs and, when the Enter after the pause comes here, the
+// text ends a line: that Enter comes after the cut unit, last of all that the program typed.
+void WaitForQuiet(const TypingTarget& target, PauseEnter enter = EnterToTheTarget);
 void ClearTarget(const TypingTarget& target);
 void DestroyTarget(TypingTarget& target);
+// Waits until `count` more lines of some `units` each have come than at the call, and gives how
+// many did.
+size_t LinesWithin(const TypingTarget& target, size_t count, size_t units);
+// The units typed into the target over PausedWatchMs once the typing has gone quiet: what a
+// paused program types, none.
+size_t UnitsTypedWhilePaused(const TypingTarget& target, PauseEnter enter = EnterToTheTarget);
 
 // A window that records each character message it gets, unfiltered (an EDIT drops control
 // characters and grows slow with tens of thousands of them): Enter ends a line. It keeps the key
@@ -70,6 +79,11 @@ const std::vector<Arrival>& RecordedArrivals(const RecordingTarget& target);  //
 // typing that goes on gives up at the limit, by default that of a whole line's typing.
 void WaitForQuiet(const RecordingTarget& target, double quietMs = QuietMs, size_t enough = SIZE_MAX,
                   double limitMs = TypingLimitMs(1022, 1));
+// Everything the target received, each Enter as a carriage return, the keystrokes already queued
+// for the driver taken in first.
+std::wstring Received(const RecordingTarget& target);
+size_t LinesWithin(const RecordingTarget& target, size_t count, size_t units);
+size_t UnitsTypedWhilePaused(const RecordingTarget& target);
 // Forgets all that arrived, the keystrokes still queued for the driver included.
 void ClearRecording(const RecordingTarget& target);
 void DestroyRecording(RecordingTarget& target);

@@ -11,13 +11,13 @@
 #include "pump.h"
 #include "remote_windows.h"
 #include "session.h"
+#include "text.h"
 
 std::string TraceChannel()
 {
     if (SessionValue(TraceFileVariable).empty())
         return "none";
-    const std::wstring channel = SessionValue(TraceChannelVariable);
-    return std::string(channel.begin(), channel.end());
+    return Narrow(SessionValue(TraceChannelVariable));
 }
 
 // Wine's gdi channel counts a process's live GDI objects at every allocation and release:
