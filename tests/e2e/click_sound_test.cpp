@@ -18,26 +18,25 @@ const std::vector<std::string> NoClick;
 TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
 {
     RecordedProgram run(VariantTapwell);
-    const std::wstring& log = run.log;
     ASSERT_TRUE(Started(run));
-    EXPECT_EQ(MciStringsAfter(log, 0, 0), NoClick);
+    EXPECT_EQ(MciStringsAfter(run.log, 0, 0), NoClick);
 
-    size_t before = MciStringCount(log);
+    size_t before = MciStringCount(run.log);
     ClickAt(CentreOnScreen(MainPartOf(run, SpeedPart)));
-    EXPECT_EQ(MciStringsAfter(log, before, OneClick.size()), OneClick);
+    EXPECT_EQ(MciStringsAfter(run.log, before, OneClick.size()), OneClick);
     TapKey(VK_ESCAPE);
 
     // A held F5 starts once, and each start plays the click once: held over four polls of the
     // running watcher, the 250 ms after the start each.
     TypingTarget target;
     FocusTarget(target);
-    before = MciStringCount(log);
+    before = MciStringCount(run.log);
     HoldKey(VK_F5, 4 * OverAPollMs);
-    EXPECT_EQ(MciStringsAfter(log, before, OneClick.size()), OneClick);
+    EXPECT_EQ(MciStringsAfter(run.log, before, OneClick.size()), OneClick);
     EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
-    before = MciStringCount(log);
+    before = MciStringCount(run.log);
     EXPECT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
-    EXPECT_EQ(MciStringsAfter(log, before, OneClick.size()), OneClick);
+    EXPECT_EQ(MciStringsAfter(run.log, before, OneClick.size()), OneClick);
     EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
 }
 
@@ -46,14 +45,13 @@ TEST(ClickSound, PlaysOnSpeedListPressesAndStartsButNotAtStartUp)
 TEST(ClickSound, PlaysWhenTheFocusLeavesInputBox)
 {
     RecordedProgram run(VariantTapwell);
-    const std::wstring& log = run.log;
     ASSERT_TRUE(Started(run));
     const HWND input = MainPartOf(run, InputPart);
     ClickAt(CentreOnScreen(input));
     ASSERT_EQ(FocusWithin(run, input), input);
-    const size_t before = MciStringCount(log);
+    const size_t before = MciStringCount(run.log);
     EXPECT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
-    EXPECT_EQ(MciStringsAfter(log, before, 2 * OneClick.size()), ClickStrings(2));
+    EXPECT_EQ(MciStringsAfter(run.log, before, 2 * OneClick.size()), ClickStrings(2));
     EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
 }
 

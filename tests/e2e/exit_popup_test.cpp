@@ -278,37 +278,35 @@ TEST(ExitPopup, NoPutsBackReadyOrRunning)
 TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
 {
     AskingProgram run;
-    const std::wstring& log = run.log;
     ASSERT_TRUE(Asking(run));
     const HWND popup = run.popup;
-    const size_t before = MciStringCount(log);
+    const size_t before = MciStringCount(run.log);
     PostMessageW(popup, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
-    EXPECT_EQ(MciStringsAfter(log, before, 0), std::vector<std::string>());
+    EXPECT_EQ(MciStringsAfter(run.log, before, 0), std::vector<std::string>());
     EXPECT_TRUE(IsWindow(run.main));
 }
 
 TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
 {
     AskingProgram run;
-    const std::wstring& log = run.log;
     ASSERT_TRUE(Asking(run));
     HWND popup = run.popup;
-    size_t before = MciStringCount(log);
+    size_t before = MciStringCount(run.log);
     PressMouseAt(CentreOnScreen(PartsOf(popup).no));
-    EXPECT_EQ(MciStringsAfter(log, before, 4), ClickStrings(1));
-    before = MciStringCount(log);
+    EXPECT_EQ(MciStringsAfter(run.log, before, 4), ClickStrings(1));
+    before = MciStringCount(run.log);
     ReleaseMouse();
-    EXPECT_EQ(MciStringsAfter(log, before, 4), ClickStrings(1));
+    EXPECT_EQ(MciStringsAfter(run.log, before, 4), ClickStrings(1));
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    before = MciStringCount(log);
+    before = MciStringCount(run.log);
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
-    EXPECT_EQ(RecordedExitWithin(run, log, ExitLimitMs), ExitCode(0));
-    EXPECT_EQ(MciStringsAfter(log, before, 8), ClickStrings(2));
+    EXPECT_EQ(RecordedExitWithin(run, run.log, ExitLimitMs), ExitCode(0));
+    EXPECT_EQ(MciStringsAfter(run.log, before, 8), ClickStrings(2));
 }
 
 // What the sender typed after the popup opened, by its own log: the popup's "Paused" is set just
@@ -427,12 +425,11 @@ TEST(ExitPopup, CloseWhileAskingIsIgnored)
 TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
 {
     AskingProgram run;
-    const std::wstring& log = run.log;
     ASSERT_TRUE(Asking(run));
     const HWND popup = run.popup;
-    const size_t before = MciStringCount(log);
+    const size_t before = MciStringCount(run.log);
     ClickAt(CentreOnScreen(MainControlsOf(run).speed));
-    EXPECT_EQ(MciStringsAfter(log, before, 0), std::vector<std::string>());
+    EXPECT_EQ(MciStringsAfter(run.log, before, 0), std::vector<std::string>());
 
     ClickAt(PointOnScreen(popup, 400, 220));  // its background, below the buttons
     for (WORD key : {VK_RETURN, VK_ESCAPE, VK_TAB})

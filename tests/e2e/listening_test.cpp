@@ -202,7 +202,6 @@ TEST(Listening, ASpeedListPressAndAStartAreHeardWholeInEitherOrder)
 TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
 {
     RecordedProgram run(VariantTapwell);
-    const std::wstring& log = run.log;
     ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
@@ -218,7 +217,7 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
     ASSERT_EQ(FocusWithin(run, controls.input), controls.input);
     pressed = NowMs();
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
-    ASSERT_GE(GuiCallsWithin(log, "click", 3), 3u);
+    ASSERT_GE(GuiCallsWithin(run.log, "click", 3), 3u);
     PumpUntil(
         [&] {
             const std::vector<HeardClick>& heard = ClicksSoFar(listener.recording);
@@ -228,7 +227,7 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
     clicks = listener.HeardAfterSilence();
     ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
     RecorderLog recorded;
-    ASSERT_TRUE(ReadRecorderLog(log, recorded));
+    ASSERT_TRUE(ReadRecorderLog(run.log, recorded));
     EXPECT_EQ(WordsStarting(CallsOf(recorded, WatcherThread(recorded)), {"ask click", "click"}),
               std::vector<std::string>{"ask click " + run.windows.main});
     EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click"}),
@@ -346,7 +345,6 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
 {
     ASSERT_EQ(TraceChannel(), "gdi");
     RecordedProgram run(VariantTapwell);
-    const std::wstring& log = run.log;
     ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
@@ -376,7 +374,7 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
         }
     }
     const std::vector<HeardClick> clicks = listener.HeardAfterSilence();
-    EXPECT_EQ(MciStringsAfter(log, 0, ClickStrings(starts).size()), ClickStrings(starts));
+    EXPECT_EQ(MciStringsAfter(run.log, 0, ClickStrings(starts).size()), ClickStrings(starts));
     // What the channel may lose below is forgiven as every start's click played: with all of them
     // played, a heard click's evidence is a played click whichever start's it was.
     const std::vector<PlayedClick> sent = Sent(run);

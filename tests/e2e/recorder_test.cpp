@@ -42,7 +42,6 @@ RecorderLog LogOf(const std::wstring& path)
 TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
 {
     RecordedProgram run(VariantTapwell);
-    const std::wstring& log = run.log;
     ASSERT_TRUE(Started(run));
     RecordingTarget target;
     const std::wstring text = L"a\u00e9\U0001F600";
@@ -66,7 +65,7 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
         ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
         WaitForQuiet(target);
     }
-    const RecorderLog recorded = LogOf(log);
+    const RecorderLog recorded = LogOf(run.log);
 
     const std::vector<Call> watcher = CallsOf(recorded, WatcherThread(recorded));
     const std::u16string units(text.begin(), text.end());
@@ -93,12 +92,11 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
 TEST(Recorder, ThePopupsButtonsClickTwiceAndOnlyYesWaits)
 {
     AskingProgram run;
-    const std::wstring& log = run.log;
     ASSERT_TRUE(Asking(run));
     HWND popup = run.popup;
     ClickAt(CentreOnScreen(PartsOf(popup).no));
     ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
-    RecorderLog recorded = LogOf(log);
+    RecorderLog recorded = LogOf(run.log);
     EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click", "sleep"}),
               std::vector<std::string>({"click", "click"}));
 
@@ -106,7 +104,7 @@ TEST(Recorder, ThePopupsButtonsClickTwiceAndOnlyYesWaits)
     ASSERT_TRUE(popup);
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
     EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
-    recorded = LogOf(log);
+    recorded = LogOf(run.log);
     EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click", "sleep"}),
               std::vector<std::string>({"click", "click", "click", "click", "sleep 1000"}));
     EXPECT_EQ(ForbiddenCalls(recorded), std::vector<std::string>());
@@ -140,7 +138,6 @@ TEST(Recorder, TheOwnerIsEnabledBeforeThePopupGoes)
     for (const auto& answer : answers) {
         SCOPED_TRACE(answer.name);
         AskingProgram run;
-        const std::wstring& log = run.log;
         ASSERT_TRUE(Asking(run));
         const HWND popup = run.popup;
         answer.answer(run, popup);
@@ -149,9 +146,9 @@ TEST(Recorder, TheOwnerIsEnabledBeforeThePopupGoes)
         if (answer.exits) {
             EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
         } else {
-            EXPECT_EQ(GuiCallsWithin(log, "foreground " + main, 1), 1u);
+            EXPECT_EQ(GuiCallsWithin(run.log, "foreground " + main, 1), 1u);
         }
-        const RecorderLog recorded = LogOf(log);
+        const RecorderLog recorded = LogOf(run.log);
         std::vector<std::string> due = {"disable " + main, "enable " + main, "destroy " + WindowWord(popup),
                                         "enable " + main, "foreground " + main};
         if (answer.exits)

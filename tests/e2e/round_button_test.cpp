@@ -25,15 +25,14 @@ const int CornerSquare = 5;
 TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 {
     AskingProgram run;
-    const std::wstring& log = run.log;
     ASSERT_TRUE(Asking(run));
     const HWND popup = run.popup;
     const HWND no = PartsOf(popup).no;
-    const size_t before = MciStringCount(log);
+    const size_t before = MciStringCount(run.log);
     const std::string askedForALeave = "track leave " + WindowWord(no);
     MoveMouseTo(PointOnScreen(popup, 490, 20));  // from off the button, wherever the pointer was
-    MoveMouseUntil(CentreOnScreen(no), [&] { return GuiCallCount(log, askedForALeave) >= 1; });
-    ASSERT_EQ(GuiCallCount(log, askedForALeave), 1u);
+    MoveMouseUntil(CentreOnScreen(no), [&] { return GuiCallCount(run.log, askedForALeave) >= 1; });
+    ASSERT_EQ(GuiCallCount(run.log, askedForALeave), 1u);
     PressMouseAt(CentreOnScreen(no));
     const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) { return ButtonBodyOf(c) == "pressed"; });
     EXPECT_EQ(ButtonBodyOf(held), "pressed");
@@ -47,7 +46,7 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     ReleaseMouse();
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
-    EXPECT_EQ(MciStringsAfter(log, before, 8), ClickStrings(2));
+    EXPECT_EQ(MciStringsAfter(run.log, before, 8), ClickStrings(2));
 }
 
 // The BUTTON paints its own stock face straight away whenever its state changes, as it does on
@@ -57,7 +56,6 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
 TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
 {
     AskingProgram run;
-    const std::wstring& log = run.log;
     ASSERT_TRUE(Asking(run));
     const HWND popup = run.popup;
     const HWND no = PartsOf(popup).no;
@@ -65,10 +63,10 @@ TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
     const POINT centre = CentreOnScreen(no);
     PressMouseAt(centre);
     ASSERT_EQ(ButtonBodyWithin(no, "pressed"), "pressed");
-    const size_t repaints = GuiCallCount(log, repainted);
+    const size_t repaints = GuiCallCount(run.log, repainted);
     for (int step = 1; step <= 3; ++step)
         MoveMouseTo(POINT{centre.x + 4 * step, centre.y + step});
-    EXPECT_GT(GuiCallsWithin(log, repainted, repaints + 1), repaints);
+    EXPECT_GT(GuiCallsWithin(run.log, repainted, repaints + 1), repaints);
     const Capture held = CaptureWhen(ScreenRectOf(no), [](const Capture& c) {
         return c.Count(PressedBody) > c.Size() / 2 && c.Count(Outline) > 50;
     });
@@ -89,7 +87,6 @@ TEST(RoundButton, MovesWhileHeldKeepTheRoundedFace)
 TEST(RoundButton, EveryComingBackAfterALeaveAsksForTheNextLeave)
 {
     AskingProgram run;
-    const std::wstring& log = run.log;
     ASSERT_TRUE(Asking(run));
     const HWND popup = run.popup;
     const HWND no = PartsOf(popup).no;
@@ -101,24 +98,24 @@ TEST(RoundButton, EveryComingBackAfterALeaveAsksForTheNextLeave)
     for (int visit = 1; visit <= 3; ++visit) {
         SCOPED_TRACE("visit " + std::to_string(visit));
         ++comings;
-        MoveMouseUntil(on, [&] { return GuiCallCount(log, askedForALeave) >= comings; });
-        EXPECT_EQ(GuiCallCount(log, askedForALeave), comings);
+        MoveMouseUntil(on, [&] { return GuiCallCount(run.log, askedForALeave) >= comings; });
+        EXPECT_EQ(GuiCallCount(run.log, askedForALeave), comings);
         EXPECT_EQ(ButtonBodyWithin(no, "normal"), "normal");
-        const size_t leaves = GuiCallCount(log, heardOfALeave);
+        const size_t leaves = GuiCallCount(run.log, heardOfALeave);
         MoveMouseTo(off);
-        EXPECT_EQ(GuiCallsWithin(log, heardOfALeave, leaves + 1), leaves + 1);
+        EXPECT_EQ(GuiCallsWithin(run.log, heardOfALeave, leaves + 1), leaves + 1);
         EXPECT_EQ(ButtonBodyWithin(no, "normal"), "normal");
     }
     ++comings;
-    MoveMouseUntil(on, [&] { return GuiCallCount(log, askedForALeave) >= comings; });
-    EXPECT_EQ(GuiCallCount(log, askedForALeave), comings);
+    MoveMouseUntil(on, [&] { return GuiCallCount(run.log, askedForALeave) >= comings; });
+    EXPECT_EQ(GuiCallCount(run.log, askedForALeave), comings);
     PressMouseAt(on);
     EXPECT_EQ(ButtonBodyWithin(no, "pressed"), "pressed");
     MoveMouseTo(off);
     EXPECT_EQ(ButtonBodyWithin(no, "normal"), "normal");
     ++comings;
-    MoveMouseUntil(on, [&] { return GuiCallCount(log, askedForALeave) >= comings; });
-    EXPECT_EQ(GuiCallCount(log, askedForALeave), comings);
+    MoveMouseUntil(on, [&] { return GuiCallCount(run.log, askedForALeave) >= comings; });
+    EXPECT_EQ(GuiCallCount(run.log, askedForALeave), comings);
     EXPECT_EQ(ButtonBodyWithin(no, "normal"), "normal");
     ReleaseMouse();
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
