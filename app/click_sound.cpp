@@ -16,6 +16,14 @@ void PlayClickSound()
     mciSendStringA("play mp3", nullptr, 0, nullptr);
 }
 
+// The device the clicks keep open goes with the program, closed by the thread that opened it: a
+// process that ends with it open leaves Wine's sound threads to be torn down mid-stream, which
+// under an emulated 32-bit Wine faults one of them at every exit.
+void CloseClickSound()
+{
+    mciSendStringA("close mp3", nullptr, 0, nullptr);
+}
+
 // Posted, not sent: the watcher must not wait through an open that a starved machine stretches
 // to seconds. Once MainWindow is gone the message goes nowhere and the click is silent.
 void AskForClickSound()

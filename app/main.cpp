@@ -120,6 +120,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // for seconds. The process ends them when WinMain returns, so the text lock is left for the
     // system to reclaim rather than deleted under a worker that might still enter it.
     RunState.stopRequested.store(true);
+    CloseClickSound();
     ReleaseDrawingObjects();
     return 0;
 }

@@ -24,6 +24,7 @@ LRESULT CALLBACK SpeedListProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 void CreateMainWindowControls(HINSTANCE instance);
 void ApplyUiFont(HWND root);
 void PlayClickSound();
+void CloseClickSound();
 // The window classes share one form: arrow cursor, no class styles, no extra bytes, no menu.
 void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, HBRUSH background,
                          HICON icon, HICON smallIcon);

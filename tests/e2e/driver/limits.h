@@ -44,6 +44,9 @@ inline DWORD TypingLimitMs(size_t units, size_t lines)
 // What a paused program types is watched for this long, once its typing has gone quiet: nothing
 // may come.
 const DWORD PausedWatchMs = 1000;
+// A program asked to quit at the end of a test, ended by its own shutdown: its message loop ends,
+// it lets its sound device go, its process ends. Past this it is ended by force.
+const DWORD QuitLimitMs = 10000;
 // A Wine process's Linux pid, found among /proc's processes after its start.
 const DWORD UnixPidLimitMs = 10000;
 // hooked-start ends a program whose main window it refused that is still running after this: a

@@ -170,14 +170,28 @@ std::string ExitWithin(const ProgramRun& run, DWORD timeoutMs)
     return ExitCode(code);
 }
 
+static bool Ended(const ProgramRun& run)
+{
+    return WaitForSingleObject(run.process.hProcess, 0) == WAIT_OBJECT_0;
+}
+
 DWORD StopProgram(ProgramRun& run)
 {
     DWORD exitCode = STILL_ACTIVE;
     if (!run.process.hProcess)
         return exitCode;
-    if (WaitForSingleObject(run.process.hProcess, 0) == WAIT_OBJECT_0) {
+    if (Ended(run)) {
         GetExitCodeProcess(run.process.hProcess, &exitCode);
-    } else {
+        ForgetProgram(run.process);
+        run = ProgramRun();
+        return exitCode;
+    }
+    // A program whose message loop ends lets its sound device go before its process ends; one
+    // torn down with the device open leaves an emulated 32-bit Wine's sound threads to fault.
+    // The exit popup's loop would take the quit for its own and go on asking.
+    if (run.main && !FindExitPopup(run) && PostThreadMessageW(run.process.dwThreadId, WM_QUIT, 0, 0))
+        PumpUntil([&run] { return Ended(run); }, QuitLimitMs);
+    if (!Ended(run)) {
         TerminateProcess(run.process.hProcess, 1);
         WaitForSingleObject(run.process.hProcess, AnswerLimitMs);
     }

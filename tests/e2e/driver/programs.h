@@ -36,7 +36,8 @@ struct ProgramRun {
 // there (recorder.h). On failure run.whyNotStarted says why.
 bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingDir = L"",
                   const std::wstring& recorderLog = L"");
-// Ends the program if it still runs, and returns its exit code if it ended by itself.
+// Ends the program if it still runs, as its own shutdown does where it can (a quit for its message
+// loop), else by force; returns its exit code if it had ended by itself.
 DWORD StopProgram(ProgramRun& run);
 // Waits until the program has ended and says how: "exit code 0", or "still running".
 std::string ExitWithin(const ProgramRun& run, DWORD timeoutMs);

@@ -425,7 +425,11 @@ std::string WatcherDeparture(const std::vector<Call>& calls, const WatchedWindow
     return "";
 }
 
-std::vector<PlayedClick> ClicksPlayed(const RecorderLog& log)
+namespace {
+
+// The program's MCI strings, a group from each "stop mp3" on: its clicks, and last, as the program
+// ends, a "close mp3" of its own.
+std::vector<PlayedClick> MciGroups(const RecorderLog& log)
 {
     std::vector<PlayedClick> clicks;
     for (const LoggedCall& call : log.calls) {
@@ -446,6 +450,21 @@ std::vector<PlayedClick> ClicksPlayed(const RecorderLog& log)
     return clicks;
 }
 
+bool IsTheEndsClose(const PlayedClick& group)
+{
+    return group.strings == std::vector<std::string>{ClickStringsInOrder[1]};
+}
+
+}  // namespace
+
+std::vector<PlayedClick> ClicksPlayed(const RecorderLog& log)
+{
+    std::vector<PlayedClick> clicks = MciGroups(log);
+    if (!clicks.empty() && IsTheEndsClose(clicks.back()))
+        clicks.pop_back();
+    return clicks;
+}
+
 std::string Described(const PlayedClick& click)
 {
     std::string text;
@@ -458,10 +477,19 @@ std::vector<std::string> ClickFaults(const RecorderLog& log, bool openSucceeds)
 {
     std::vector<std::string> faults;
     bool deviceOpen = false;
-    const std::vector<PlayedClick> clicks = ClicksPlayed(log);
+    const std::vector<PlayedClick> clicks = MciGroups(log);
     for (size_t i = 0; i < clicks.size(); ++i) {
         const PlayedClick& click = clicks[i];
         const std::string which = "click " + std::to_string(i + 1);
+        if (i + 1 == clicks.size() && IsTheEndsClose(click)) {
+            if (click.thread != log.guiThread)
+                faults.push_back("the close as the program ended came from thread " + std::to_string(click.thread) +
+                                 ", not from the GUI thread");
+            if ((click.results[0] == 0) != deviceOpen)
+                faults.push_back("the close as the program ended: " + std::to_string(click.results[0]) +
+                                 (deviceOpen ? " where 0 is due" : " where it has no device to act on"));
+            break;
+        }
         const std::vector<std::string> due = ClickStrings(1);
         if (i + 1 == clicks.size() && std::equal(click.strings.begin(), click.strings.end(), due.begin()) &&
             click.strings.size() < due.size())

@@ -109,7 +109,8 @@ const UINT ClickSoundMessage = WM_APP;
 
 // Each click the program sent, from its "stop mp3" on: its strings as sent (in full when one is
 // not the click's) and MCI's answers, the thread (0 when they came from several), and whether it
-// played: the four strings of a click, whose open and play answered 0.
+// played: the four strings of a click, whose open and play answered 0. The "close mp3" with which
+// the program lets the device go as it ends is no click.
 struct PlayedClick {
     int64_t ticks;
     std::vector<std::string> strings;
@@ -125,7 +126,9 @@ std::string Described(const PlayedClick& click);
 // alias; "stop" and "close" answer 0 while a click of the program's has the device open and fail
 // while none has, and "play" answers 0 after an open that did and fails after one that failed.
 // With openSucceeds (the file in place and a sound device in the session) every open answers 0;
-// without it, an open may fail. Each fault as "click 3, \"play mp3\": 263 where 0 is due".
+// without it, an open may fail. As the program ends, a "close mp3" from the GUI thread lets the
+// device go, answering as a click's close does. Each fault as "click 3, \"play mp3\": 263 where
+// 0 is due".
 std::vector<std::string> ClickFaults(const RecorderLog& log, bool openSucceeds);
 
 // The GDI objects the program made through its imports, from the recorder's start on, that it has
