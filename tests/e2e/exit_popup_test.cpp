@@ -306,7 +306,9 @@ TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
     before = MciStringCount(run.log);
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
     EXPECT_EQ(RecordedExitWithin(run, run.log, ExitLimitMs), ExitCode(0));
-    EXPECT_EQ(MciStringsAfter(run.log, before, 8), ClickStrings(2));
+    std::vector<std::string> due = ClickStrings(2);
+    due.push_back("close mp3");  // the device let go as the program ends
+    EXPECT_EQ(MciStringsAfter(run.log, before, due.size()), due);
 }
 
 // What the sender typed after the popup opened, by its own log: the popup's "Paused" is set just

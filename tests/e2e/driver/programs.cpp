@@ -188,9 +188,15 @@ DWORD StopProgram(ProgramRun& run)
     }
     // A program whose message loop ends lets its sound device go before its process ends; one
     // torn down with the device open leaves an emulated 32-bit Wine's sound threads to fault.
-    // The exit popup's loop would take the quit for its own and go on asking.
-    if (run.main && !FindExitPopup(run) && PostThreadMessageW(run.process.dwThreadId, WM_QUIT, 0, 0))
-        PumpUntil([&run] { return Ended(run); }, QuitLimitMs);
+    // An exit popup still asking is answered first, as its loop would take the quit for its own.
+    if (run.main) {
+        if (const HWND popup = FindExitPopup(run)) {
+            PostMessageW(popup, WM_CLOSE, 0, 0);
+            PumpUntil([&run] { return !FindExitPopup(run); }, QuitLimitMs);
+        }
+        if (!FindExitPopup(run) && PostThreadMessageW(run.process.dwThreadId, WM_QUIT, 0, 0))
+            PumpUntil([&run] { return Ended(run); }, QuitLimitMs);
+    }
     if (!Ended(run)) {
         TerminateProcess(run.process.hProcess, 1);
         WaitForSingleObject(run.process.hProcess, AnswerLimitMs);

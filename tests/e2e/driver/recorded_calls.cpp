@@ -439,7 +439,8 @@ std::vector<PlayedClick> MciGroups(const RecorderLog& log)
         if (clicks.empty() || clicks.back().strings.size() == 4 || command == ClickStringsInOrder[0])
             clicks.push_back(PlayedClick{call.ticks, {}, {}, call.thread, false});
         PlayedClick& click = clicks.back();
-        const bool asDue = IsClickString(call, ClickStringsInOrder[click.strings.size()]);
+        const bool asDue = IsClickString(call, ClickStringsInOrder[click.strings.size()]) ||
+                           (click.strings.empty() && IsClickString(call, ClickStringsInOrder[1]));
         click.strings.push_back(asDue ? command : InFull(call));
         click.results.push_back(call.fields.size() == 6 ? static_cast<unsigned>(NumberIn(call.fields[4])) : ~0u);
         if (click.thread != call.thread)
