@@ -2,7 +2,7 @@
 # A Wine session: a display, a sound device and a Wine prefix, kept in a session folder, for the
 # end-to-end tests, the benchmark and tools/run alike.
 #   wine-session.sh start SESSION [--wine WINE64] [--programs DIR] [--wine10] [--own-display]
-#                                 [--own-sound]
+#                                 [--own-sound] [--artifacts DIR] [--prefix-from OTHER]
 #                           start a private Xvfb and sound device (sound-session.sh), make the
 #                           prefix if it is missing, and write the session file SESSION/e2e/session
 #                           that the other commands read; the programs are those in DIR (default
@@ -11,7 +11,11 @@
 #                           every Wine command runs in the trixie root of tools/wine10, with its
 #                           Wine 10 (Xvfb and the sound server stay outside). --own-display uses
 #                           $DISPLAY where there is one, and --own-sound the user's sound server
-#                           where it answers, in place of private ones
+#                           where it answers, in place of private ones. The tests leave what shows
+#                           their work in the --artifacts DIR (default SESSION/artifacts). With
+#                           --prefix-from, a missing prefix is a copy of the session OTHER's, of the
+#                           same Wine and at rest. The prefix's wineserver is stopped at the end,
+#                           so that the prefix rests until the first run
 #   wine-session.sh run SESSION [--trace CHANNEL] EXE ARGS...
 #                           run a Windows program there, with the variables of the session file:
 #                           tests/e2e/driver/session.h lists those the driver reads; --trace sends
@@ -44,15 +48,17 @@ export WINEDEBUG=-all
 # What runs a Wine command: nothing for the machine's own Wine; for Wine 10, tools/wine10-exec,
 # which sees the session and the programs' folder and keeps HOME in the session.
 in_root=()
-enter_root() { in_root=("$tools/wine10-exec" --home "$session/home" --bind "$session" --bind "$1"); }
+enter_root() {
+    in_root=("$tools/wine10-exec" --home "$session/home" --bind "$session" --bind "$1" --bind "${artifacts:-$session}")
+}
 # The session file: what run and stop need, and every variable a program of the session reads.
 write_session() {
     {
-        printf 'wine=%q\nprograms=%q\nwine10=%q\nxvfb_pid=%q\n' "$wine" "$programs" \
+        printf 'wine=%q\nprograms=%q\nartifacts=%q\nwine10=%q\nxvfb_pid=%q\n' "$wine" "$programs" "$artifacts" \
             "$([ -n "$root" ] && echo yes || echo no)" "$xvfb_pid"
         printf 'export DISPLAY=%q\n' "$DISPLAY"
         printf 'export TAPWELL_DIR=%q\n' "$(windows_path "$programs")"
-        printf 'export TAPWELL_ARTIFACTS=%q\n' "$(windows_path "$session/artifacts")"
+        printf 'export TAPWELL_ARTIFACTS=%q\n' "$(windows_path "$artifacts")"
         sound_exports "$state"
     } >"$file"
 }
@@ -72,6 +78,8 @@ start)
     root=""
     own_display=no
     own_sound=no
+    artifacts=$session/artifacts
+    prefix_from=""
     while [ $# -gt 0 ]; do
         case $1 in
         --wine10) root=$("$tools/wine10" --ready) || exit $? ;;
@@ -79,6 +87,8 @@ start)
         --own-sound) own_sound=yes ;;
         --wine) wine=$2; shift ;;
         --programs) programs=$(cd "$2" 2>/dev/null && pwd) || programs=$2; shift ;;
+        --artifacts) artifacts=$(mkdir -p "$2" && cd "$2" && pwd) || artifacts=$2; shift ;;
+        --prefix-from) prefix_from=$2; shift ;;
         esac
         shift
     done
@@ -97,6 +107,14 @@ start)
     if [ -f "$WINEPREFIX/system.reg" ] && [ "$made_by" != "$wanted" ]; then
         echo "the Wine prefix $WINEPREFIX is $made_by's: a $wanted session needs a session folder of its own" >&2
         exit 1
+    fi
+    if [ -n "$prefix_from" ] && [ ! -f "$WINEPREFIX/system.reg" ] && [ -f "$prefix_from/wineprefix/system.reg" ] &&
+        [ "$(cat "$prefix_from/e2e/prefix-wine" 2>/dev/null || echo "Wine 8")" = "$wanted" ]; then
+        rm -rf "$WINEPREFIX" "$WINEPREFIX.copy"
+        if cp -a "$prefix_from/wineprefix" "$WINEPREFIX.copy" && mv "$WINEPREFIX.copy" "$WINEPREFIX"; then
+            echo "copied the Wine prefix of $prefix_from"
+            if [ -n "$root" ]; then echo "$wanted" >"$state/prefix-wine"; else rm -f "$state/prefix-wine"; fi
+        fi
     fi
     # A run stopped short of its stop left this session's Xvfb running: it goes first.
     [ ! -f "$file" ] || "$0" stop "$session" >/dev/null 2>&1
@@ -143,6 +161,7 @@ start)
         done
     fi
     "${in_root[@]}" "$tools/wine-fonts" "$wine" >/dev/null 2>&1
+    "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
     write_session
     echo "Wine prefix ready"
     ;;
