@@ -72,6 +72,7 @@ function(add_e2e_suite suite)
     if(NOT E2E_TIMEOUT)
         set(E2E_TIMEOUT 600)
     endif()
+    set_property(GLOBAL APPEND PROPERTY E2E_SUITES ${suite})
     set(trace)
     if(E2E_TRACE)
         set(trace --trace ${E2E_TRACE})
@@ -121,6 +122,15 @@ add_e2e_suite(Listening      SECONDS  66  74   0  CPU  5  6  0  NOT_IN 10)
 add_e2e_suite(SoakListening  SECONDS  44  50   0  CPU  6  7  0  TRACE gdi LABELS soak NOT_IN 10)
 add_e2e_suite(SoakSending    SECONDS 168 177 163  CPU  4  5  2  LABELS soak)
 add_e2e_suite(SoakPopups     SECONDS 110 156  98  CPU  9 11  8  TRACE gdi LABELS soak)
+
+# A suite of the driver that no add_e2e_suite names would compile and never run: the driver's own
+# list of its suites is held against the entries above.
+get_property(E2E_REGISTERED GLOBAL PROPERTY E2E_SUITES)
+add_test(NAME e2e.suites
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/suites-registered.sh ${E2E_REGISTERED} --
+                 ${E2E_SESSIONS} ${E2E_POOL} run wine64 ${DRIVERS}/tapwell-e2e.exe --gtest_list_tests)
+set_tests_properties(e2e.suites PROPERTIES
+    FIXTURES_REQUIRED wine_session64 RESOURCE_GROUPS "wine64:1,cpus:10" LABELS "e2e;win64" COST 1000)
 
 # The sessions and the budget of the processor, from the figures above and the processors this
 # configure may run on (taskset limits them; tools/test configures under its own). The entries
