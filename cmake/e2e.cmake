@@ -133,14 +133,26 @@ set_tests_properties(e2e.suites PROPERTIES
     FIXTURES_REQUIRED wine_session64 RESOURCE_GROUPS "wine64:1,cpus:10" LABELS "e2e;win64" COST 1000)
 
 # The sessions and the budget of the processor, from the figures above and the processors this
-# configure may run on (taskset limits them; tools/test configures under its own). The entries
-# hold their share of a budget of E2E_LOAD percent of those processors, in tenths of one, so that
-# what runs together uses them about that much on average. The end-to-end phase cannot be shorter
-# than its longest entry, nor than the processor time of all entries spread over the budget; each
-# Wine gets as many sessions as its share of the entries' time needs to end within that bound.
-set(E2E_LOAD 130 CACHE STRING "Percent of the processors that the end-to-end entries running together may use on average")
+# configure may run on (taskset limits them; tools/test configures under its own). Each entry holds
+# its CPU figure of a budget of ten slots a processor, so that what runs together would keep the
+# processors busy, were each entry to take what it took alone; measured, that kept four processors
+# 84 % busy, while a fifth more kept them 94 % busy and starved the emulated entries. A small
+# budget is cut into few pieces, which an entry waits for whole while the processors still idle,
+# so below four processors it gets E2E_SPARE slots more, by default five on two (77 % busy
+# without them, 86 % with six); docs/testing.md has the runs. The end-to-end phase cannot be
+# shorter than its longest entry, nor than the processor time of all entries spread over the
+# budget; each Wine gets as many sessions as its share of the entries' time needs to end within
+# that bound.
+set(E2E_SPARE "" CACHE STRING "Slots of the end-to-end budget beyond ten a processor (empty: five on two processors, none from four)")
 execute_process(COMMAND nproc OUTPUT_VARIABLE processors OUTPUT_STRIP_TRAILING_WHITESPACE)
-math(EXPR budget "${processors} * ${E2E_LOAD} / 10")
+set(spare "${E2E_SPARE}")
+if(spare STREQUAL "")
+    set(spare 0)
+    if(processors LESS 4)
+        math(EXPR spare "(4 - ${processors}) * 5 / 2")
+    endif()
+endif()
+math(EXPR budget "${processors} * 10 + ${spare}")
 get_property(processor GLOBAL PROPERTY E2E_PROCESSOR)
 get_property(bound GLOBAL PROPERTY E2E_LONGEST)
 math(EXPR busy "(${processor} + ${budget} - 1) / ${budget}")
