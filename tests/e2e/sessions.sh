@@ -11,10 +11,13 @@
 #                   writes POOL/spec.json: N sessions of each WINE (default 1) and a budget of
 #                   SLOTS (default ten a processor this process may run on); the words in the
 #                   variable TAPWELL_SESSIONS, of the same form, override them. Prints the plan
-#   sessions.sh POOL start WINE [START OPTIONS...]
-#                   starts every session of WINE that POOL/spec.json lists, side by side; a
-#                   session without a prefix gets a copy of the first session's, which is made
-#                   first. The options are wine-session.sh start's
+#   sessions.sh POOL prefixes [WINE...]
+#                   makes the prefixes missing from the sessions of each WINE (default every Wine
+#                   with sessions), side by side: each Wine's first one with wineboot, the others
+#                   as copies of it. Needs no programs, so it can run while they are built
+#   sessions.sh POOL start WINE
+#                   starts every session of WINE that POOL/spec.json lists, side by side, after
+#                   making their missing prefixes
 #   sessions.sh POOL stop WINE
 #                   stops every session of WINE that is running
 #   sessions.sh POOL run WINE [--rerun-on-emulator-faults] [--trace CHANNEL] EXE ARGS...
@@ -25,15 +28,17 @@
 #                   after a line that says so and counts the faults; any other failure stands
 #   sessions.sh POOL sessions
 #                   prints the sessions POOL/spec.json lists and the budget, in a few words
-# Every run appends a line to POOL/runs.log: its start and end (seconds since the epoch), the
-# session, its exit status and its arguments.
+# POOL/WINE.options holds the options of wine-session.sh start for WINE's sessions, one a line
+# (cmake/e2e.cmake writes it). Every run appends a line to POOL/runs.log: its start and end
+# (seconds since the epoch), the session, its exit status and its arguments.
 set -uo pipefail
-pool=$1
+pool=$(mkdir -p "$1" && cd "$1" && pwd) || exit 1
 action=$2
 shift 2
 wine_session=$(cd "$(dirname "$0")" && pwd)/wine-session.sh
 spec=$pool/spec.json
 wines=(wine64 wine32 wine10)
+export TAPWELL_SOUND_CACHE=$pool/sound-plugins
 
 # The ids of WINE's sessions in the spec, one a line: the spec is written here, one resource type
 # a line.
@@ -41,11 +46,39 @@ session_ids() {
     sed -n "s/^ *\"$1\": \[\(.*\)\],\{0,1\}\$/\1/p" "$spec" 2>/dev/null | grep -o '"id": "[a-z0-9_]*"' |
         cut -d'"' -f4
 }
+# make_prefixes WINE: a new prefix takes 10-20 s of the processor to make (more under emulation),
+# a copy a second or two of the disk; so where one is missing, the first session's is made alone,
+# and the others copy it once it is at rest.
+make_prefixes() {
+    local wine=$1 ids options id first missing=() pids=() status=0
+    mapfile -t ids < <(session_ids "$wine")
+    if [ ${#ids[@]} -eq 0 ]; then
+        echo "$spec lists no $wine session: run sessions.sh $pool plan" >&2
+        return 1
+    fi
+    mapfile -t options <"$pool/$wine.options" || return 1
+    for id in "${ids[@]}"; do
+        [ -f "$pool/$wine-$id/wineprefix/system.reg" ] || missing+=("$id")
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    first=$pool/$wine-${ids[0]}
+    if [ ! -f "$first/wineprefix/system.reg" ]; then
+        "$wine_session" start "$first" --prefix-only "${options[@]}" 2>&1 | sed "s|^|$wine-${ids[0]}: |"
+        [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
+    fi
+    for id in "${missing[@]}"; do
+        [ "$pool/$wine-$id" != "$first" ] || continue
+        "$wine_session" start "$pool/$wine-$id" --prefix-only --prefix-from "$first" "${options[@]}" 2>&1 |
+            sed "s|^|$wine-$id: |" &
+        pids+=($!)
+    done
+    for id in "${pids[@]}"; do wait "$id" || status=1; done
+    return $status
+}
 budget() { sed -n 's/^ *"cpus": \[{"id": "0", "slots": \([0-9]*\)}\],\{0,1\}$/\1/p' "$spec" 2>/dev/null; }
 
 case $action in
 plan)
-    mkdir -p "$pool"
     processors=$(nproc)
     declare -A count=()
     for word in "$@" ${TAPWELL_SESSIONS:-}; do
@@ -79,34 +112,25 @@ sessions)
     (IFS=,; echo "${words[*]// / }" | sed 's/,/, /g'; ) | tr -d '\n'
     echo " sessions, a budget of $(budget) cpu slots"
     ;;
+prefixes)
+    [ $# -gt 0 ] || set -- "${wines[@]}"
+    pids=()
+    for wine in "$@"; do
+        [ -z "$(session_ids "$wine")" ] || make_prefixes "$wine" &
+        pids+=($!)
+    done
+    status=0
+    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+    exit $status
+    ;;
 start)
     wine=$1
-    shift
     mapfile -t ids < <(session_ids "$wine")
-    if [ ${#ids[@]} -eq 0 ]; then
-        echo "$spec lists no $wine session: run sessions.sh $pool plan" >&2
-        exit 1
-    fi
-    # What a fresh session of this Wine is started with, for an entry run again in one.
-    printf '%q ' "$@" >"$pool/$wine.options"
-    # A new prefix takes 10-20 s of the processor to make (more under emulation), a copy a second
-    # or two of the disk: where one is missing, the first session starts alone, and the others
-    # copy its prefix once it is at rest.
-    first=$pool/$wine-${ids[0]}
-    rest=("${ids[@]}")
-    for id in "${ids[@]}"; do
-        [ -f "$pool/$wine-$id/wineprefix/system.reg" ] && continue
-        "$wine_session" start "$first" "$@" 2>&1 | sed "s|^|$wine-${ids[0]}: |"
-        [ "${PIPESTATUS[0]}" -eq 0 ] || exit 1
-        rest=("${ids[@]:1}")
-        break
-    done
+    make_prefixes "$wine" || exit 1
+    mapfile -t options <"$pool/$wine.options"
     pids=()
-    for id in "${rest[@]}"; do
-        folder=$pool/$wine-$id
-        copy=()
-        [ "$folder" = "$first" ] || copy=(--prefix-from "$first")
-        "$wine_session" start "$folder" "${copy[@]}" "$@" 2>&1 | sed "s|^|$wine-$id: |" &
+    for id in "${ids[@]}"; do
+        "$wine_session" start "$pool/$wine-$id" "${options[@]}" 2>&1 | sed "s|^|$wine-$id: |" &
         pids+=($!)
     done
     status=0
@@ -166,7 +190,7 @@ run)
     log_run "$@"
     echo "== run again in a fresh session: the first run failed (exit status $status) and the emulator faulted in a thread of Wine $faults times (\"Got unexpected trap\")"
     "$wine_session" stop "$folder" >/dev/null
-    eval "options=($(cat "$pool/$wine.options"))"
+    mapfile -t options <"$pool/$wine.options"
     "$wine_session" start "$folder" "${options[@]}" >/dev/null || exit "$status"
     began=$(date +%s.%3N)
     "$wine_session" run "$folder" "$@"
@@ -175,7 +199,7 @@ run)
     exit $status
     ;;
 *)
-    echo "usage: $0 POOL plan|start|stop|run|sessions ..." >&2
+    echo "usage: $0 POOL plan|prefixes|start|stop|run|sessions ..." >&2
     exit 2
     ;;
 esac

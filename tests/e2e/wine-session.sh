@@ -2,7 +2,7 @@
 # A Wine session: a display, a sound device and a Wine prefix, kept in a session folder, for the
 # end-to-end tests, the benchmark and tools/run alike.
 #   wine-session.sh start SESSION [--wine WINE64] [--programs DIR] [--wine10] [--own-display]
-#                                 [--own-sound] [--artifacts DIR] [--prefix-from OTHER]
+#                                 [--own-sound] [--artifacts DIR] [--prefix-from OTHER] [--prefix-only]
 #                           start a private Xvfb and sound device (sound-session.sh), make the
 #                           prefix if it is missing, and write the session file SESSION/e2e/session
 #                           that the other commands read; the programs are those in DIR (default
@@ -15,7 +15,10 @@
 #                           their work in the --artifacts DIR (default SESSION/artifacts). With
 #                           --prefix-from, a missing prefix is a copy of the session OTHER's, of the
 #                           same Wine and at rest. The prefix's wineserver is stopped at the end,
-#                           so that the prefix rests until the first run
+#                           so that the prefix rests until the first run. With --prefix-only, the
+#                           session is stopped again once its prefix is ready, and needs neither
+#                           the programs nor a sound device: what takes a new session longest can
+#                           be done before the programs are built
 #   wine-session.sh run SESSION [--trace CHANNEL] EXE ARGS...
 #                           run a Windows program there, with the variables of the session file:
 #                           tests/e2e/driver/session.h lists those the driver reads; --trace sends
@@ -80,6 +83,7 @@ start)
     own_sound=no
     artifacts=$session/artifacts
     prefix_from=""
+    prefix_only=no
     while [ $# -gt 0 ]; do
         case $1 in
         --wine10) root=$("$tools/wine10" --ready) || exit $? ;;
@@ -89,6 +93,7 @@ start)
         --programs) programs=$(cd "$2" 2>/dev/null && pwd) || programs=$2; shift ;;
         --artifacts) artifacts=$(mkdir -p "$2" && cd "$2" && pwd) || artifacts=$2; shift ;;
         --prefix-from) prefix_from=$2; shift ;;
+        --prefix-only) prefix_only=yes ;;
         esac
         shift
     done
@@ -96,7 +101,7 @@ start)
         echo "no Wine loader at $wine: the 32-bit Wine is prepared by tools/wine32 (tools/setup runs it)" >&2
         exit 1
     fi
-    if [ ! -f "$programs/tapwell.exe" ]; then
+    if [ $prefix_only = no ] && [ ! -f "$programs/tapwell.exe" ]; then
         echo "no $programs/tapwell.exe: build the programs first" >&2
         exit 1
     fi
@@ -135,7 +140,9 @@ start)
     fi
     sound_none "$state" "the session is being started"
     write_session  # from here on, stop ends what start began
-    if [ -n "$root" ]; then
+    if [ $prefix_only = yes ]; then
+        sound_none "$state" "only the prefix is being made"
+    elif [ -n "$root" ]; then
         # Wine 10 hangs in MCI's "stop" of a clip that is still playing, which every click that
         # restarts another does: a bare program sending the click's four strings shows it.
         sound_none "$state" "Wine 10's MCI hangs when it stops a clip that still plays"
@@ -163,6 +170,7 @@ start)
     "${in_root[@]}" "$tools/wine-fonts" "$wine" >/dev/null 2>&1
     "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
     write_session
+    [ $prefix_only = no ] || "$0" stop "$session" >/dev/null
     echo "Wine prefix ready"
     ;;
 run)
