@@ -141,6 +141,8 @@ start)
     sound_none "$state" "the session is being started"
     write_session  # from here on, stop ends what start began
     if [ $prefix_only = yes ]; then
+        # Which plugins load, the slow part of a sound device's start, can be found now as well.
+        [ -n "$root" ] || [ -z "${TAPWELL_SOUND_CACHE:-}" ] || sound_plugins "$wine" "$state/sound/loadable" >/dev/null
         sound_none "$state" "only the prefix is being made"
     elif [ -n "$root" ]; then
         # Wine 10 hangs in MCI's "stop" of a clip that is still playing, which every click that
