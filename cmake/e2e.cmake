@@ -109,22 +109,30 @@ function(add_e2e_suite suite)
 endfunction()
 
 #                                  wine64 wine32 wine10
-add_e2e_suite(StartUp        SECONDS   5   6   9  CPU  6 10  6)
-add_e2e_suite(MainWindowTest SECONDS   5  11  10  CPU 10 10  6)
-add_e2e_suite(Sending        SECONDS  28  36  27  CPU  8  9  5)
-add_e2e_suite(ClickSound     SECONDS   9  15   9  CPU  7  9  6)
-add_e2e_suite(Shutdown       SECONDS   6  10  10  CPU  8  9  6)
-add_e2e_suite(TipsPanel      SECONDS   7   9   9  CPU  9 10  6  TRACE gdi)
-add_e2e_suite(ExitPopup      SECONDS 165 189  24  CPU  3  5  7)
-add_e2e_suite(RoundButton    SECONDS   7  14  10  CPU  9 10  6)
-add_e2e_suite(PopupGdi       SECONDS  12  33  12  CPU 10 10  6  TRACE gdi)
-add_e2e_suite(Closing        SECONDS  20  32  18  CPU  7  9  6)
-add_e2e_suite(Recorder       SECONDS  15  32  15  CPU  8 10  6)
+add_e2e_suite(StartUp        SECONDS   5   6   7  CPU  6 10  5)
+add_e2e_suite(MainWindowTest SECONDS   5  11   7  CPU 10 10  9)
+add_e2e_suite(Sending        SECONDS  28  36  31  CPU  8  9  5)
+add_e2e_suite(ClickSound     SECONDS   9  15  10  CPU  7  9  5)
+add_e2e_suite(Shutdown       SECONDS   6  10   8  CPU  8  9  7)
+add_e2e_suite(TipsPanel      SECONDS   7   9   9  CPU  9 10  8  TRACE gdi)
+add_e2e_suite(ExitPopup      SECONDS 165 189  26  CPU  3  5  7)
+add_e2e_suite(RoundButton    SECONDS   7  14   9  CPU  9 10  7)
+add_e2e_suite(PopupGdi       SECONDS  12  33  15  CPU 10 10  9  TRACE gdi)
+add_e2e_suite(Closing        SECONDS  20  32  22  CPU  7  9  5)
+add_e2e_suite(Recorder       SECONDS  15  32  18  CPU  8 10  7)
 # Wine 10 sessions have no sound device (docs/wine10.md), so nothing can be heard there.
 add_e2e_suite(Listening      SECONDS  66  74   0  CPU  5  6  0  NOT_IN 10)
 add_e2e_suite(SoakListening  SECONDS  44  50   0  CPU  6  7  0  TRACE gdi LABELS soak NOT_IN 10)
-add_e2e_suite(SoakSending    SECONDS 168 177 163  CPU  4  5  2  LABELS soak)
-add_e2e_suite(SoakPopups     SECONDS 110 156  98  CPU  9 11  8  TRACE gdi LABELS soak)
+add_e2e_suite(SoakSending    SECONDS 168 177 165  CPU  4  5  2  LABELS soak)
+add_e2e_suite(SoakPopups     SECONDS 110 156  96  CPU  9 11  7  TRACE gdi LABELS soak)
+
+# The emulated listening entries lost clicks when the processors were starved (a click cut by the
+# next one, as the 32-bit program opened the first even later than its usual 1.5 s), and twice
+# on two processors side by side: they take turns, and each holds a whole processor of the budget.
+if(TEST e2e32.Listening)
+    set_tests_properties(e2e32.Listening e2e32.SoakListening PROPERTIES
+        RESOURCE_LOCK emulated_listening RESOURCE_GROUPS "wine32:1,cpus:10")
+endif()
 
 # A suite of the driver that no add_e2e_suite names would compile and never run: the driver's own
 # list of its suites is held against the entries above.
