@@ -30,15 +30,31 @@ sound_sink=tapwell
 
 # Links in LINKS to the plugins of FOLDER that load, as the dynamic loader LOADER (run by RUNNER,
 # if any) finds their libraries; prints LINKS. A plugin without its libraries (18 of Debian's i386
-# ones here) fails again in every process that starts GStreamer, with a warning each time.
+# ones here) fails again in every process that starts GStreamer, with a warning each time. Asking
+# the loader about each of a hundred plugins takes seconds, ten under emulation, so where
+# TAPWELL_SOUND_CACHE names a folder (sessions.sh does), the answer for the same plugins and
+# loader is kept there, found once for all the sessions that start together and the runs after.
 sound_loadable() {
-    local folder=$1 links=$2 loader=$3 plugin
+    local folder=$1 links=$2 loader=$3 plugin key
     local runner=("${@:4}")
     rm -rf "$links"
     mkdir -p "$links"
-    for plugin in "$folder"/*.so; do
-        "${runner[@]}" "$loader" --list "$plugin" >/dev/null 2>&1 && ln -s "$plugin" "$links/"
-    done
+    loadable_names() {
+        for plugin in "$folder"/*.so; do
+            "${runner[@]}" "$loader" --list "$plugin" >/dev/null 2>&1 && echo "${plugin##*/}"
+        done
+    }
+    if [ -n "${TAPWELL_SOUND_CACHE:-}" ] && mkdir -p "$TAPWELL_SOUND_CACHE"; then
+        key=$TAPWELL_SOUND_CACHE/$({ echo "$loader ${runner[*]}"; ls -l --time-style=+%s "$folder"; } |
+            sha1sum | cut -c1-16)
+        (
+            flock 8
+            [ -f "$key.loadable" ] || { loadable_names >"$key.new" && mv "$key.new" "$key.loadable"; }
+        ) 8>"$key.lock"
+        while read -r plugin; do ln -s "$folder/$plugin" "$links/"; done <"$key.loadable"
+    else
+        loadable_names | while read -r plugin; do ln -s "$folder/$plugin" "$links/"; done
+    fi
     [ -e "$links/libgstmpg123.so" ] || {
         echo "the MP3 decoder of $folder does not load"
         return 1

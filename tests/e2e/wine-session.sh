@@ -2,7 +2,7 @@
 # A Wine session: a display, a sound device and a Wine prefix, kept in a session folder, for the
 # end-to-end tests, the benchmark and tools/run alike.
 #   wine-session.sh start SESSION [--wine WINE64] [--programs DIR] [--wine10] [--own-display]
-#                                 [--own-sound]
+#                                 [--own-sound] [--artifacts DIR] [--prefix-from OTHER] [--prefix-only]
 #                           start a private Xvfb and sound device (sound-session.sh), make the
 #                           prefix if it is missing, and write the session file SESSION/e2e/session
 #                           that the other commands read; the programs are those in DIR (default
@@ -11,7 +11,14 @@
 #                           every Wine command runs in the trixie root of tools/wine10, with its
 #                           Wine 10 (Xvfb and the sound server stay outside). --own-display uses
 #                           $DISPLAY where there is one, and --own-sound the user's sound server
-#                           where it answers, in place of private ones
+#                           where it answers, in place of private ones. The tests leave what shows
+#                           their work in the --artifacts DIR (default SESSION/artifacts). With
+#                           --prefix-from, a missing prefix is a copy of the session OTHER's, of the
+#                           same Wine and at rest. The prefix's wineserver is stopped at the end,
+#                           so that the prefix rests until the first run. With --prefix-only, the
+#                           session is stopped again once its prefix is ready, and needs neither
+#                           the programs nor a sound device: what takes a new session longest can
+#                           be done before the programs are built
 #   wine-session.sh run SESSION [--trace CHANNEL] EXE ARGS...
 #                           run a Windows program there, with the variables of the session file:
 #                           tests/e2e/driver/session.h lists those the driver reads; --trace sends
@@ -44,15 +51,17 @@ export WINEDEBUG=-all
 # What runs a Wine command: nothing for the machine's own Wine; for Wine 10, tools/wine10-exec,
 # which sees the session and the programs' folder and keeps HOME in the session.
 in_root=()
-enter_root() { in_root=("$tools/wine10-exec" --home "$session/home" --bind "$session" --bind "$1"); }
+enter_root() {
+    in_root=("$tools/wine10-exec" --home "$session/home" --bind "$session" --bind "$1" --bind "${artifacts:-$session}")
+}
 # The session file: what run and stop need, and every variable a program of the session reads.
 write_session() {
     {
-        printf 'wine=%q\nprograms=%q\nwine10=%q\nxvfb_pid=%q\n' "$wine" "$programs" \
+        printf 'wine=%q\nprograms=%q\nartifacts=%q\nwine10=%q\nxvfb_pid=%q\n' "$wine" "$programs" "$artifacts" \
             "$([ -n "$root" ] && echo yes || echo no)" "$xvfb_pid"
         printf 'export DISPLAY=%q\n' "$DISPLAY"
         printf 'export TAPWELL_DIR=%q\n' "$(windows_path "$programs")"
-        printf 'export TAPWELL_ARTIFACTS=%q\n' "$(windows_path "$session/artifacts")"
+        printf 'export TAPWELL_ARTIFACTS=%q\n' "$(windows_path "$artifacts")"
         sound_exports "$state"
     } >"$file"
 }
@@ -72,6 +81,9 @@ start)
     root=""
     own_display=no
     own_sound=no
+    artifacts=$session/artifacts
+    prefix_from=""
+    prefix_only=no
     while [ $# -gt 0 ]; do
         case $1 in
         --wine10) root=$("$tools/wine10" --ready) || exit $? ;;
@@ -79,6 +91,9 @@ start)
         --own-sound) own_sound=yes ;;
         --wine) wine=$2; shift ;;
         --programs) programs=$(cd "$2" 2>/dev/null && pwd) || programs=$2; shift ;;
+        --artifacts) artifacts=$(mkdir -p "$2" && cd "$2" && pwd) || artifacts=$2; shift ;;
+        --prefix-from) prefix_from=$2; shift ;;
+        --prefix-only) prefix_only=yes ;;
         esac
         shift
     done
@@ -86,7 +101,7 @@ start)
         echo "no Wine loader at $wine: the 32-bit Wine is prepared by tools/wine32 (tools/setup runs it)" >&2
         exit 1
     fi
-    if [ ! -f "$programs/tapwell.exe" ]; then
+    if [ $prefix_only = no ] && [ ! -f "$programs/tapwell.exe" ]; then
         echo "no $programs/tapwell.exe: build the programs first" >&2
         exit 1
     fi
@@ -97,6 +112,14 @@ start)
     if [ -f "$WINEPREFIX/system.reg" ] && [ "$made_by" != "$wanted" ]; then
         echo "the Wine prefix $WINEPREFIX is $made_by's: a $wanted session needs a session folder of its own" >&2
         exit 1
+    fi
+    if [ -n "$prefix_from" ] && [ ! -f "$WINEPREFIX/system.reg" ] && [ -f "$prefix_from/wineprefix/system.reg" ] &&
+        [ "$(cat "$prefix_from/e2e/prefix-wine" 2>/dev/null || echo "Wine 8")" = "$wanted" ]; then
+        rm -rf "$WINEPREFIX" "$WINEPREFIX.copy"
+        if cp -a "$prefix_from/wineprefix" "$WINEPREFIX.copy" && mv "$WINEPREFIX.copy" "$WINEPREFIX"; then
+            echo "copied the Wine prefix of $prefix_from"
+            if [ -n "$root" ]; then echo "$wanted" >"$state/prefix-wine"; else rm -f "$state/prefix-wine"; fi
+        fi
     fi
     # A run stopped short of its stop left this session's Xvfb running: it goes first.
     [ ! -f "$file" ] || "$0" stop "$session" >/dev/null 2>&1
@@ -117,7 +140,11 @@ start)
     fi
     sound_none "$state" "the session is being started"
     write_session  # from here on, stop ends what start began
-    if [ -n "$root" ]; then
+    if [ $prefix_only = yes ]; then
+        # Which plugins load, the slow part of a sound device's start, can be found now as well.
+        [ -n "$root" ] || [ -z "${TAPWELL_SOUND_CACHE:-}" ] || sound_plugins "$wine" "$state/sound/loadable" >/dev/null
+        sound_none "$state" "only the prefix is being made"
+    elif [ -n "$root" ]; then
         # Wine 10 hangs in MCI's "stop" of a clip that is still playing, which every click that
         # restarts another does: a bare program sending the click's four strings shows it.
         sound_none "$state" "Wine 10's MCI hangs when it stops a clip that still plays"
@@ -143,7 +170,9 @@ start)
         done
     fi
     "${in_root[@]}" "$tools/wine-fonts" "$wine" >/dev/null 2>&1
+    "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
     write_session
+    [ $prefix_only = no ] || "$0" stop "$session" >/dev/null
     echo "Wine prefix ready"
     ;;
 run)
