@@ -151,9 +151,16 @@ TEST(Closing, AnEndingSessionWhileThePopupAsks)
         }
         const HWND popup = OpenExitPopup(run);
         ASSERT_TRUE(popup);
+        // The popup's own pause may cut a line, whose Enter then goes to the popup, which has
+        // taken the focus: that start of a line stays the target's last text.
+        std::wstring cut;
         if (startedMeanwhile) {
             FocusRecording(target);
             ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
+        } else {
+            EXPECT_EQ(UnitsTypedWhilePaused(target), 0u);
+            cut = UnfinishedLine(target);
+            EXPECT_EQ(cut, std::wstring(line).substr(0, cut.size()));
         }
         EXPECT_EQ(SendToProgram(run.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
         EXPECT_EQ(StatusWithin(run, L"Paused"), L"Paused");
@@ -165,7 +172,7 @@ TEST(Closing, AnEndingSessionWhileThePopupAsks)
         EXPECT_EQ(ShownStateWithin(run, State(L"Paused", false, true)), State(L"Paused", false, true));
         FocusRecording(target);
         EXPECT_EQ(UnitsTypedWhilePaused(target), 0u);
-        EXPECT_EQ(UnfinishedLine(target), L"");
+        EXPECT_EQ(UnfinishedLine(target), cut);
     }
 }
 
