@@ -350,11 +350,12 @@ TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     const DWORD gone = GetTickCount();
     EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
-    const DWORD ended = GetTickCount();
-    // The popup waits out its second after the release; then the workers notice the stop within
-    // their last sleeps (250 ms at most). Twice that is a wait that a user feels, not noise.
+    // The popup waits out its second after the release, and that second is the program's one
+    // wait on its way out: by its own log, the GUI thread sleeps once, and waits on no worker.
     EXPECT_GE(gone - released, YesWaitMs);
-    EXPECT_LE(ended - released, 2 * (YesWaitMs + 250 + 10));
+    RecorderLog recorded;
+    ASSERT_TRUE(ReadRecorderLog(run.log, recorded));
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"sleep"}), std::vector<std::string>{"sleep 1000"});
     EXPECT_EQ(CompletedLines(target), linesAtOpen);
     EXPECT_EQ(GetWindowTextLengthW(target.edit), lengthAtOpen);
     const std::wstring typed = TypedOnceThePopupOpened(run);
