@@ -22,8 +22,6 @@ add_dependencies(drivers tapwell tapwell-msg hooked-start refuse-main-window rec
 # Wine and a share of the processor through the resources of sessions/spec.json, which is planned
 # here for the processors this configure may run on.
 set(TAPWELL_WIN32_DIR ${CMAKE_SOURCE_DIR}/build/win32 CACHE PATH "Build folder of the 32-bit deliverables")
-option(E2E_RERUN_EMULATOR_FAULTS
-       "Run an e2e32 entry once more in a fresh session when it failed with qemu-user's faults in its output" OFF)
 execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/wine32 --path OUTPUT_VARIABLE WINE32_LOADER
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(E2E_SESSIONS ${CMAKE_SOURCE_DIR}/tests/e2e/sessions.sh)
@@ -35,10 +33,6 @@ set(E2E_START_64 --programs ${CMAKE_BINARY_DIR} --artifacts ${CMAKE_BINARY_DIR}/
 set(E2E_START_32 --wine ${WINE32_LOADER} --programs ${TAPWELL_WIN32_DIR} --artifacts ${CMAKE_BINARY_DIR}/wine32/artifacts)
 set(E2E_LABEL_64 win64)
 set(E2E_LABEL_32 win32)
-set(E2E_RUN_32)
-if(E2E_RERUN_EMULATOR_FAULTS)
-    set(E2E_RUN_32 --rerun-on-emulator-faults)
-endif()
 execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/wine10 --ready RESULT_VARIABLE WINE10_MISSING
                 OUTPUT_QUIET ERROR_VARIABLE WINE10_WHY ERROR_STRIP_TRAILING_WHITESPACE)
 if(WINE10_MISSING)
@@ -89,7 +83,7 @@ function(add_e2e_suite suite)
         set(wine ${E2E_WINE_${arch}})
         set(labels e2e ${E2E_LABEL_${arch}} ${E2E_LABELS})
         add_test(NAME e2e${arch}.${suite}
-                 COMMAND ${E2E_SESSIONS} ${E2E_POOL} run ${wine} ${E2E_RUN_${arch}} ${trace}
+                 COMMAND ${E2E_SESSIONS} ${E2E_POOL} run ${wine} ${trace}
                          ${DRIVERS}/tapwell-e2e.exe --gtest_filter=${suite}.*)
         set_tests_properties(e2e${arch}.${suite} PROPERTIES
             FIXTURES_REQUIRED wine_session${arch} RESOURCE_GROUPS "${wine}:1,cpus:${cpu}"

@@ -45,7 +45,9 @@ state=$session/e2e
 file=$state/session
 export WINEPREFIX=$session/wineprefix
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEDEBUG=-all
+# Quiet but for the faults of Wine's own threads: qemu-user's under the emulated Wine ("Got
+# unexpected trap"), which tools/test counts, and any exception that nothing handled.
+export WINEDEBUG=-all,err+seh
 . "$(dirname "$0")/sound-session.sh"
 
 # What runs a Wine command: nothing for the machine's own Wine; for Wine 10, tools/wine10-exec,
