@@ -273,11 +273,6 @@ std::string RecordedExitWithin(const ProgramRun& run, const std::wstring& logPat
         return own + " from another thread than the GUI thread";
     if (system == own || system == "still running")
         return system;
-    if (log.bits == 32) {
-        std::printf("  qemu: the program called exit(%lu), and the process ended with %s\n",
-                    static_cast<unsigned long>(code), system.c_str());
-        return own;
-    }
     return system + " after exit(" + std::to_string(code) + ")";
 }
 

@@ -97,11 +97,10 @@ std::vector<std::string> MciStringsAfter(const std::wstring& logPath, size_t bef
 std::vector<std::string> ClickStrings(int clicks);  // what that many click sounds send
 
 // How the program ended, by its own exit() in the log and the system's exit code: "exit code 0"
-// when the two agree, and exit() came from the GUI thread. Under qemu a Wine thread of a 32-bit
-// process that has played the click often dies after the program's exit() (after 227 of 244 such
-// exits here, none of them with another code; once, in a loaded run, with 0xC0000029 in place of
-// the program's 0): there the verdict is the program's own code, and the system's is printed
-// beside it. A process that ended without exit() is given by the system's code and says so.
+// when the two agree, and exit() came from the GUI thread. A 32-bit process under qemu once ended
+// with another code than its exit()'s, when a Wine thread faulted as the process ended with its
+// sound device open; the program now closes it, and a code that differs is told beside exit()'s.
+// A process that ended without exit() is given by the system's code and says so.
 std::string RecordedExitWithin(const ProgramRun& run, const std::wstring& logPath, DWORD timeoutMs);
 
 // The message the watcher posts to the main window to have the GUI thread play the click.
