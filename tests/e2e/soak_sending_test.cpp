@@ -111,13 +111,18 @@ void PutIntoInputBox(const ProgramRun& run, const std::wstring& text, bool paste
         return;
     }
     PutOnClipboard(text);
+    // A loaded Wine once let the V arrive without the Ctrl held, as one typed letter: the keys are
+    // the driver's, so the paste is made again until the box shows it, three times at most.
     SetTextOf(input, L"");
-    ClickAt(CentreOnScreen(input));
-    FocusWithin(run, input);
-    PressKey(VK_CONTROL);
-    TapKey('V');
-    ReleaseKey(VK_CONTROL);
-    PumpUntil([&] { return TextOf(input).size() > LineUnits; }, AnswerLimitMs);
+    for (int attempt = 0; attempt < 3 && TextOf(input).size() <= LineUnits; ++attempt) {
+        SetTextOf(input, L"");
+        ClickAt(CentreOnScreen(input));
+        FocusWithin(run, input);
+        PressKey(VK_CONTROL);
+        TapKey('V');
+        ReleaseKey(VK_CONTROL);
+        PumpUntil([&] { return TextOf(input).size() > LineUnits; }, AnswerLimitMs);
+    }
 }
 
 // Two texts of 100,000 units, one put into InputBox by WM_SETTEXT and one pasted: each start
