@@ -227,11 +227,20 @@ TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
         EXPECT_EQ(body.At(body.width / 2, 0), Outline);
     }
 
-    // Held down on NO: the deeper pink, until the release answers.
-    PressMouseAt(CentreOnScreen(parts.no));
-    const Capture pressed = CaptureWhen(ScreenRectOf(parts.no), [](const Capture& c) {
-        return c.Count(PressedBody) > c.Size() / 2 && c.Count(ButtonBody) == 0;
-    });
+    // Held down on NO: the deeper pink, until the release answers. On a loaded machine the press's
+    // click can hold the GUI thread for seconds in its open, and Wine once sent the button a leave
+    // as it got going again, with the pointer still on it: the press is then cleared as designed.
+    // The hand lets go off the button, where the release commands nothing, and presses again.
+    const auto held = [](const Capture& c) { return c.Count(PressedBody) > c.Size() / 2 && c.Count(ButtonBody) == 0; };
+    Capture pressed;
+    for (int attempt = 0; attempt < 3 && !held(pressed); ++attempt) {
+        if (attempt > 0) {
+            MoveMouseTo(PointOnScreen(popup, 490, 20));
+            ReleaseMouse();
+        }
+        PressMouseAt(CentreOnScreen(parts.no));
+        pressed = CaptureWhen(ScreenRectOf(parts.no), held, AnswerLimitMs / 3);
+    }
     EXPECT_GT(pressed.Count(PressedBody), pressed.Size() / 2);
     EXPECT_EQ(pressed.Count(ButtonBody), 0);
     SaveArtifact(CaptureScreen(area), "exit-popup-pressed");
