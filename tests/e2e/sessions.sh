@@ -44,10 +44,12 @@ session_ids() {
         cut -d'"' -f4
 }
 # make_prefixes WINE: a new prefix takes 10-20 s of the processor to make (more under emulation),
-# a copy a second or two of the disk; so where one is missing, the first session's is made alone,
-# and the others copy it once it is at rest.
+# a copy a second or two of the disk; so where one is missing, the first session's is copied from
+# the one kept in .cache/prefixes, or made alone and then kept there, and the others copy it once
+# it is at rest. A Wine that has changed since brings a copied prefix up to date as it starts.
+prefix_cache=$(cd "$(dirname "$0")/../.." && pwd)/.cache/prefixes
 make_prefixes() {
-    local wine=$1 ids options id first missing=() pids=() status=0
+    local wine=$1 ids options id first kept from missing=() pids=() status=0
     mapfile -t ids < <(session_ids "$wine")
     if [ ${#ids[@]} -eq 0 ]; then
         echo "$spec lists no $wine session: run sessions.sh $pool plan" >&2
@@ -59,9 +61,20 @@ make_prefixes() {
     done
     [ ${#missing[@]} -gt 0 ] || return 0
     first=$pool/$wine-${ids[0]}
+    kept=$prefix_cache/$wine
     if [ ! -f "$first/wineprefix/system.reg" ]; then
-        "$wine_session" start "$first" --prefix-only "${options[@]}" 2>&1 | sed "s|^|$wine-${ids[0]}: |"
+        from=()
+        [ ! -f "$kept/wineprefix/system.reg" ] || from=(--prefix-from "$kept")
+        "$wine_session" start "$first" --prefix-only "${from[@]}" "${options[@]}" 2>&1 | sed "s|^|$wine-${ids[0]}: |"
         [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
+        if [ ${#from[@]} -eq 0 ]; then
+            # Kept whole or not at all: other clones may be copying from the cache meanwhile.
+            rm -rf "$kept.new.$$" && mkdir -p "$kept.new.$$/e2e" &&
+                cp -a "$first/wineprefix" "$kept.new.$$/wineprefix" &&
+                { [ ! -f "$first/e2e/prefix-wine" ] || cp "$first/e2e/prefix-wine" "$kept.new.$$/e2e/"; } &&
+                [ ! -e "$kept" ] && mv -T "$kept.new.$$" "$kept"
+            rm -rf "$kept.new.$$"
+        fi
     fi
     for id in "${missing[@]}"; do
         [ "$pool/$wine-$id" != "$first" ] || continue

@@ -131,13 +131,22 @@ start)
         # Xvfb picks a free display itself, so sessions started at the same moment cannot collide.
         Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$state/display-number" >"$state/xvfb.log" 2>&1 &
         xvfb_pid=$!
-        for _ in $(seq 100); do [ -s "$state/display-number" ] && break; sleep 0.1; done
-        if [ ! -s "$state/display-number" ]; then
+        # A dozen sessions starting at once on a busy machine have kept an Xvfb from answering
+        # for more than ten seconds: it has a minute, while it runs, to write a whole number.
+        number=""
+        for _ in $(seq 600); do
+            number=$(cat "$state/display-number" 2>/dev/null)
+            [[ ! "$number" =~ ^[0-9]+$ ]] || break
+            kill -0 $xvfb_pid 2>/dev/null || break
+            sleep 0.1
+        done
+        if [[ ! "$number" =~ ^[0-9]+$ ]]; then
             echo "Xvfb did not start:" >&2
             cat "$state/xvfb.log" >&2
+            kill $xvfb_pid 2>/dev/null
             exit 1
         fi
-        export DISPLAY=:$(cat "$state/display-number")
+        export DISPLAY=:$number
         echo "started Xvfb on $DISPLAY"
     fi
     sound_none "$state" "the session is being started"
