@@ -33,6 +33,10 @@ set(E2E_START_64 --programs ${CMAKE_BINARY_DIR} --artifacts ${CMAKE_BINARY_DIR}/
 set(E2E_START_32 --wine ${WINE32_LOADER} --programs ${TAPWELL_WIN32_DIR} --artifacts ${CMAKE_BINARY_DIR}/wine32/artifacts)
 set(E2E_LABEL_64 win64)
 set(E2E_LABEL_32 win32)
+# qemu-user now and then faults a thread of the emulated Wine over and over, and a program's MCI
+# call may then wait on it for good: an e2e32 entry that failed with those faults in its own
+# output runs once more in a fresh session, and the summary tells its first failure.
+set(E2E_RUN_32 --rerun-on-emulator-faults)
 execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/wine10 --ready RESULT_VARIABLE WINE10_MISSING
                 OUTPUT_QUIET ERROR_VARIABLE WINE10_WHY ERROR_STRIP_TRAILING_WHITESPACE)
 if(WINE10_MISSING)
@@ -83,7 +87,7 @@ function(add_e2e_suite suite)
         set(wine ${E2E_WINE_${arch}})
         set(labels e2e ${E2E_LABEL_${arch}} ${E2E_LABELS})
         add_test(NAME e2e${arch}.${suite}
-                 COMMAND ${E2E_SESSIONS} ${E2E_POOL} run ${wine} ${trace}
+                 COMMAND ${E2E_SESSIONS} ${E2E_POOL} run ${wine} ${E2E_RUN_${arch}} ${trace}
                          ${DRIVERS}/tapwell-e2e.exe --gtest_filter=${suite}.*)
         set_tests_properties(e2e${arch}.${suite} PROPERTIES
             FIXTURES_REQUIRED wine_session${arch} RESOURCE_GROUPS "${wine}:1,cpus:${cpu}"

@@ -20,9 +20,12 @@
 #                   making their missing prefixes
 #   sessions.sh POOL stop WINE
 #                   stops every session of WINE that is running
-#   sessions.sh POOL run WINE [--trace CHANNEL] EXE ARGS...
+#   sessions.sh POOL run WINE [--rerun-on-emulator-faults] [--trace CHANNEL] EXE ARGS...
 #                   runs EXE in the session ctest handed the entry, or, with no resource spec in
-#                   use, in the first session, one entry at a time
+#                   use, in the first session, one entry at a time. With --rerun-on-emulator-faults,
+#                   an entry that failed with faults of qemu-user in a thread of the emulated Wine
+#                   in its own output ("Got unexpected trap") runs once more in a fresh session,
+#                   after a line that says so and counts the faults; any other failure stands
 #   sessions.sh POOL sessions
 #                   prints the sessions POOL/spec.json lists and the budget, in a few words
 # POOL/WINE.options holds the options of wine-session.sh start for WINE's sessions, one a line
@@ -161,6 +164,11 @@ stop)
 run)
     wine=$1
     shift
+    rerun=no
+    if [ "${1:-}" = --rerun-on-emulator-faults ]; then
+        rerun=yes
+        shift
+    fi
     allotted=CTEST_RESOURCE_GROUP_0_${wine^^}
     began=$(date +%s.%3N)
     if [ -n "${CTEST_RESOURCE_GROUP_COUNT:-}" ]; then
@@ -177,9 +185,30 @@ run)
         exec 9>"$folder/e2e/turn"
         flock 9
     fi
+    log_run() { echo "$began $(date +%s.%3N) $wine-$id $status $*" >>"$pool/runs.log"; }
+    if [ $rerun = no ]; then
+        "$wine_session" run "$folder" "$@"
+        status=$?
+        log_run "$@"
+        exit $status
+    fi
+    output=$folder/e2e/first-run.txt
+    "$wine_session" run "$folder" "$@" 2>&1 | tee "$output"
+    status=${PIPESTATUS[0]}
+    faults=$(grep -c ':err:seh:segv_handler Got unexpected trap' "$output")
+    if [ "$status" -eq 0 ] || [ "$faults" -eq 0 ]; then
+        log_run "$@"
+        exit "$status"
+    fi
+    log_run "$@"
+    echo "== run again in a fresh session: the first run failed (exit status $status) and the emulator faulted in a thread of Wine $faults times (\"Got unexpected trap\")"
+    "$wine_session" stop "$folder" >/dev/null
+    mapfile -t options <"$pool/$wine.options"
+    "$wine_session" start "$folder" "${options[@]}" >/dev/null || exit "$status"
+    began=$(date +%s.%3N)
     "$wine_session" run "$folder" "$@"
     status=$?
-    echo "$began $(date +%s.%3N) $wine-$id $status $*" >>"$pool/runs.log"
+    log_run "$@"
     exit $status
     ;;
 *)
