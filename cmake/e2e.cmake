@@ -124,14 +124,6 @@ add_e2e_suite(SoakListening  SECONDS  43  49   0  CPU  4  6  0  TRACE gdi LABELS
 add_e2e_suite(SoakSending    SECONDS 163 169 161  CPU  3  3  2  LABELS soak)
 add_e2e_suite(SoakPopups     SECONDS  95 138  90  CPU  6 10  6  TRACE gdi LABELS soak)
 
-# The emulated listening entries lost clicks when the processors were starved (a click cut by the
-# next one, as the 32-bit program opened the first even later than its usual 1.5 s), and twice
-# on two processors side by side: they take turns, and each holds a whole processor of the budget.
-if(TEST e2e32.Listening)
-    set_tests_properties(e2e32.Listening e2e32.SoakListening PROPERTIES
-        RESOURCE_LOCK emulated_listening RESOURCE_GROUPS "wine32:1,cpus:10")
-endif()
-
 # A suite of the driver that no add_e2e_suite names would compile and never run: the driver's own
 # list of its suites is held against the entries above.
 get_property(E2E_REGISTERED GLOBAL PROPERTY E2E_SUITES)
@@ -162,6 +154,19 @@ if(spare STREQUAL "")
     endif()
 endif()
 math(EXPR budget "${processors} * 10 + ${spare}")
+# The emulated listening entries lost clicks when the processors were starved (a click cut by the
+# next one, as the 32-bit program opened the first even later than its usual 1.5 s), twice on two
+# processors side by side, and once at 85 % busy on eight, where the soak heard 6 ms of sound that
+# was no part of the clip: they take turns, and each holds two processors of the budget, so that
+# less runs beside them (or the whole budget, where that is less).
+set(listening_slots 20)
+if(budget LESS listening_slots)
+    set(listening_slots ${budget})
+endif()
+if(TEST e2e32.Listening)
+    set_tests_properties(e2e32.Listening e2e32.SoakListening PROPERTIES
+        RESOURCE_LOCK emulated_listening RESOURCE_GROUPS "wine32:1,cpus:${listening_slots}")
+endif()
 get_property(processor GLOBAL PROPERTY E2E_PROCESSOR)
 get_property(bound GLOBAL PROPERTY E2E_LONGEST)
 math(EXPR busy "(${processor} + ${budget} - 1) / ${budget}")
