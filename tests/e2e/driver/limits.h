@@ -52,6 +52,8 @@ const DWORD UnixPidLimitMs = 10000;
 // hooked-start ends a program whose main window it refused that is still running after this: a
 // program that did not end at once, as it should.
 const DWORD RefusedProgramLimitMs = 20000;
+// The pause before a start that Wine refused with an internal error is made again.
+const DWORD StartAgainMs = 1000;
 
 // The design's own pace. The watcher polls every 50 ms, and 250 ms after a pass in which it acted:
 // a key held this long is seen by a poll whatever the watcher did last, and one let go waits out

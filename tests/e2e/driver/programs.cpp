@@ -77,15 +77,25 @@ bool StartBuildProgram(const std::wstring& name, const std::wstring& arguments, 
     const std::wstring folder = BuildPath(workingDir);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &process)) {
+    // Wine has refused a start at once with an internal error on a loaded machine, before any of
+    // the program ran: such a start is made again, twice at most, and says so.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                           &startup, &process)) {
+            TrackProgram(process.hProcess);
+            return true;
+        }
         const DWORD error = GetLastError();
-        if (why)
-            *why = "CreateProcessW of " + Narrow(path) + " in " + Narrow(folder) + " failed with " + SystemError(error);
-        return false;
+        const std::string failed =
+            "CreateProcessW of " + Narrow(path) + " in " + Narrow(folder) + " failed with " + SystemError(error);
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+            if (why)
+                *why = failed;
+            return false;
+        }
+        std::printf("  Wine: %s; started again\n", failed.c_str());
+        PumpFor(StartAgainMs);
     }
-    TrackProgram(process.hProcess);
-    return true;
 }
 
 bool StartUnixProgram(std::wstring commandLine)
