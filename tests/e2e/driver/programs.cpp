@@ -132,6 +132,19 @@ static std::string SessionSaid()
     return "; display " + Narrow(SessionValue(L"DISPLAY")) + ", prefix " + Narrow(SessionValue(L"WINEPREFIX"));
 }
 
+// Every main window of the session, whoever made it: what a start that saw none of its own finds.
+static std::string MainWindowsSaid()
+{
+    std::string said;
+    for (HWND window : WindowsOfClass(L"TapwellGUI")) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        said += (said.empty() ? "" : ", ") + std::string("process ") + std::to_string(processId) +
+                (IsWindowVisible(window) ? " shown" : " hidden");
+    }
+    return "main windows in the session: " + (said.empty() ? std::string("none") : said);
+}
+
 static bool StartFailed(ProgramRun& run, const std::string& why)
 {
     run.whyNotStarted = why + SessionSaid();
@@ -150,8 +163,9 @@ bool StartProgram(Variant variant, ProgramRun& run, const std::wstring& workingD
         return StartFailed(run, Narrow(exe) + " could not be started: " + why);
     WaitForInputIdle(run.process.hProcess, StartLimitMs);
     if (!PumpUntil([&run] { return (run.main = MainWindowOf(run.process.dwProcessId)) != nullptr; }, StartLimitMs))
-        return StartFailed(run, Narrow(exe) + " showed no main window within " + std::to_string(StartLimitMs / 1000) +
-                                    " s (" + ExitWithin(run, 0) + ")");
+        return StartFailed(run, Narrow(exe) + " (process " + std::to_string(run.process.dwProcessId) +
+                                    ") showed no main window within " + std::to_string(StartLimitMs / 1000) + " s (" +
+                                    ExitWithin(run, 0) + "; " + MainWindowsSaid() + ")");
     // The window shows as it is made, and its controls are made after it: a slow program may not
     // have them all yet.
     size_t parts = 0;

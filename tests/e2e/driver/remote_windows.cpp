@@ -19,12 +19,15 @@ struct WindowSearch {
     std::vector<HWND> found;
 };
 
+// A processId of 0 matches every process's windows, shown or not.
 static BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter)
 {
     WindowSearch* search = reinterpret_cast<WindowSearch*>(parameter);
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
-    if (processId == search->processId && IsWindowVisible(window) && ClassOf(window) == search->className)
+    const bool anyProcess = search->processId == 0;
+    if ((anyProcess || (processId == search->processId && IsWindowVisible(window))) &&
+        ClassOf(window) == search->className)
         search->found.push_back(window);
     return TRUE;
 }
@@ -34,6 +37,11 @@ std::vector<HWND> VisibleWindowsOf(DWORD processId, const wchar_t* className)
     WindowSearch search = {processId, className, {}};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+std::vector<HWND> WindowsOfClass(const wchar_t* className)
+{
+    return VisibleWindowsOf(0, className);
 }
 
 std::wstring ClassOf(HWND window)

@@ -9,6 +9,7 @@
 std::vector<HWND> ChildrenInOrder(HWND parent);  // in creation order
 // The process's visible top-level windows of that class, topmost first.
 std::vector<HWND> VisibleWindowsOf(DWORD processId, const wchar_t* className);
+std::vector<HWND> WindowsOfClass(const wchar_t* className);  // of every process, shown or not
 std::wstring ClassOf(HWND window);
 std::wstring TextOf(HWND window);
 void SetTextOf(HWND window, const std::wstring& text);
