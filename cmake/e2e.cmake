@@ -19,7 +19,7 @@ add_dependencies(drivers tapwell tapwell-msg hooked-start refuse-main-window rec
 # a second implementation of Win32 to answer to. The driver is this 64-bit build every time.
 # Each Wine has several sessions side by side (tests/e2e/sessions.sh), each with its own display,
 # sound device and prefix in build/win64/sessions; ctest hands each entry a free session of its
-# Wine and a share of the processor through the resources of sessions/spec.json, which is planned
+# Wine and a share of the processor through the resources of sessions/resources.json, which is planned
 # here for the processors this configure may run on.
 set(TAPWELL_WIN32_DIR ${CMAKE_SOURCE_DIR}/build/win32 CACHE PATH "Build folder of the 32-bit deliverables")
 execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/wine32 --path OUTPUT_VARIABLE WINE32_LOADER
@@ -182,4 +182,4 @@ endforeach()
 execute_process(COMMAND ${E2E_SESSIONS} ${E2E_POOL} plan ${plan} OUTPUT_VARIABLE planned
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 message(STATUS "End-to-end sessions on ${processors} processors: ${planned}")
-set(CTEST_RESOURCE_SPEC_FILE ${E2E_POOL}/spec.json)
+set(CTEST_RESOURCE_SPEC_FILE ${E2E_POOL}/resources.json)

@@ -3,12 +3,12 @@
 # session of wine-session.sh (its own display, sound device and prefix) in POOL/WINE-N, where WINE
 # is wine64 (the 64-bit build under the system's wine64), wine32 (the 32-bit deliverables under
 # the private 32-bit Wine) or wine10 (the 64-bit build under Wine 10). ctest hands each entry a
-# free session of its Wine: POOL/spec.json, ctest's resource spec, lists the sessions as resources
+# free session of its Wine: POOL/resources.json, ctest's resource file, lists the sessions as resources
 # of the types wine64, wine32 and wine10, beside a budget of the processor, cpus; each entry asks
 # for one session and its share of the budget (RESOURCE_GROUPS), and reads which session it got
 # from CTEST_RESOURCE_GROUP_0_<WINE>.
 #   sessions.sh POOL plan [WINE=N...] [cpus=SLOTS]
-#                   writes POOL/spec.json: N sessions of each WINE (default 1) and a budget of
+#                   writes POOL/resources.json: N sessions of each WINE (default 1) and a budget of
 #                   SLOTS (default ten a processor this process may run on); the words in the
 #                   variable TAPWELL_SESSIONS, of the same form, override them. Prints the plan
 #   sessions.sh POOL prefixes [WINE...]
@@ -16,18 +16,18 @@
 #                   with sessions), side by side: each Wine's first one with wineboot, the others
 #                   as copies of it. Needs no programs, so it can run while they are built
 #   sessions.sh POOL start WINE
-#                   starts every session of WINE that POOL/spec.json lists, side by side, after
+#                   starts every session of WINE that POOL/resources.json lists, side by side, after
 #                   making their missing prefixes
 #   sessions.sh POOL stop WINE
 #                   stops every session of WINE that is running
 #   sessions.sh POOL run WINE [--rerun-on-emulator-faults] [--trace CHANNEL] EXE ARGS...
-#                   runs EXE in the session ctest handed the entry, or, with no resource spec in
+#                   runs EXE in the session ctest handed the entry, or, with no resource file in
 #                   use, in the first session, one entry at a time. With --rerun-on-emulator-faults,
 #                   an entry that failed with faults of qemu-user in a thread of the emulated Wine
 #                   in its own output ("Got unexpected trap") runs once more in a fresh session,
 #                   after a line that says so and counts the faults; any other failure stands
 #   sessions.sh POOL sessions
-#                   prints the sessions POOL/spec.json lists and the budget, in a few words
+#                   prints the sessions POOL/resources.json lists and the budget, in a few words
 # POOL/WINE.options holds the options of wine-session.sh start for WINE's sessions, one a line
 # (cmake/e2e.cmake writes it). Every run appends a line to POOL/runs.log: its start and end
 # (seconds since the epoch), the session, its exit status and its arguments.
@@ -36,14 +36,14 @@ pool=$(mkdir -p "$1" && cd "$1" && pwd) || exit 1
 action=$2
 shift 2
 wine_session=$(cd "$(dirname "$0")" && pwd)/wine-session.sh
-spec=$pool/spec.json
+resources=$pool/resources.json
 wines=(wine64 wine32 wine10)
 export TAPWELL_SOUND_CACHE=$pool/sound-plugins
 
-# The ids of WINE's sessions in the spec, one a line: the spec is written here, one resource type
+# The ids of WINE's sessions in the resource file, one a line: it is written here, one resource type
 # a line.
 session_ids() {
-    sed -n "s/^ *\"$1\": \[\(.*\)\],\{0,1\}\$/\1/p" "$spec" 2>/dev/null | grep -o '"id": "[a-z0-9_]*"' |
+    sed -n "s/^ *\"$1\": \[\(.*\)\],\{0,1\}\$/\1/p" "$resources" 2>/dev/null | grep -o '"id": "[a-z0-9_]*"' |
         cut -d'"' -f4
 }
 # make_prefixes WINE: a new prefix takes 10-20 s of the processor to make (more under emulation),
@@ -55,7 +55,7 @@ make_prefixes() {
     local wine=$1 ids options id first kept from missing=() pids=() status=0
     mapfile -t ids < <(session_ids "$wine")
     if [ ${#ids[@]} -eq 0 ]; then
-        echo "$spec lists no $wine session: run sessions.sh $pool plan" >&2
+        echo "$resources lists no $wine session: run sessions.sh $pool plan" >&2
         return 1
     fi
     mapfile -t options <"$pool/$wine.options" || return 1
@@ -88,7 +88,7 @@ make_prefixes() {
     for id in "${pids[@]}"; do wait "$id" || status=1; done
     return $status
 }
-budget() { sed -n 's/^ *"cpus": \[{"id": "0", "slots": \([0-9]*\)}\],\{0,1\}$/\1/p' "$spec" 2>/dev/null; }
+budget() { sed -n 's/^ *"cpus": \[{"id": "0", "slots": \([0-9]*\)}\],\{0,1\}$/\1/p' "$resources" 2>/dev/null; }
 
 case $action in
 plan)
@@ -113,7 +113,7 @@ plan)
         done
         echo "  \"cpus\": [{\"id\": \"0\", \"slots\": ${count[cpus]}}]"
         echo '}]}'
-    } >"$spec.new" && mv "$spec.new" "$spec"
+    } >"$resources.new" && mv "$resources.new" "$resources"
     "$0" "$pool" sessions
     ;;
 sessions)
@@ -179,7 +179,7 @@ run)
         fi
         folder=$pool/$wine-$id
     else
-        # Without a resource spec, ctest may start entries of one Wine together: they take turns.
+        # Without a resource file, ctest may start entries of one Wine together: they take turns.
         id=$(session_ids "$wine" | head -n 1)
         folder=$pool/$wine-$id
         exec 9>"$folder/e2e/turn"
