@@ -2,6 +2,7 @@
 // and orders only; every wait is a poll with a generous limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "checked_program.h"
@@ -349,10 +350,13 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
     EXPECT_EQ(ShownStateWithin(run, Shown(false)), Shown(false));
     EXPECT_EQ(UnitsTypedWhilePaused(second), 0u);
 
-    // The line under way when the first target went finishes here, then whole lines follow.
+    // The line under way when the first target went finishes here, then whole lines follow. Its
+    // start went to the first target or while the activation moved, which may have taken all the
+    // rest of it but its Enter: the loss is bounded by the sender's log below.
     std::vector<std::wstring> lines = RecordedLines(second);
     ASSERT_TRUE(lines.size() >= 3);
-    EXPECT_TRUE(!lines[0].empty() && lines[0].size() < text.size() && lines[0].back() == text.back());
+    EXPECT_LT(lines[0].size(), text.size());
+    EXPECT_EQ(lines[0], text.substr(text.size() - std::min(lines[0].size(), text.size())));
     lines.erase(lines.begin());
     ExpectLinesOf(text, lines, 1);
     EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
