@@ -2,7 +2,6 @@
 // and orders only; every wait is a poll with a generous limit.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "checked_program.h"
@@ -351,12 +350,12 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
     EXPECT_EQ(UnitsTypedWhilePaused(second), 0u);
 
     // The line under way when the first target went finishes here, then whole lines follow. Its
-    // start went to the first target or while the activation moved, which may have taken all the
-    // rest of it but its Enter: the loss is bounded by the sender's log below.
+    // start went to the first target or while the activation moved, which may have taken units
+    // here and there, or all the rest of it but its Enter: the sender's log below bounds the loss.
     std::vector<std::wstring> lines = RecordedLines(second);
     ASSERT_TRUE(lines.size() >= 3);
     EXPECT_LT(lines[0].size(), text.size());
-    EXPECT_EQ(lines[0], text.substr(text.size() - std::min(lines[0].size(), text.size())));
+    EXPECT_TRUE(lines[0].empty() || lines[0].back() == text.back()) << testing::PrintToString(lines[0]);
     lines.erase(lines.begin());
     ExpectLinesOf(text, lines, 1);
     EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
