@@ -46,13 +46,19 @@ session_ids() {
     sed -n "s/^ *\"$1\": \[\(.*\)\],\{0,1\}\$/\1/p" "$resources" 2>/dev/null | grep -o '"id": "[a-z0-9_]*"' |
         cut -d'"' -f4
 }
+# Waits for every process in the caller's pids; fails if any of them failed.
+wait_all() {
+    local pid status=0
+    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+    return $status
+}
 # make_prefixes WINE: a new prefix takes 10-20 s of the processor to make (more under emulation),
 # a copy a second or two of the disk; so where one is missing, the first session's is copied from
 # the one kept in .cache/prefixes, or made alone and then kept there, and the others copy it once
 # it is at rest. A Wine that has changed since brings a copied prefix up to date as it starts.
 prefix_cache=$(cd "$(dirname "$0")/../.." && pwd)/.cache/prefixes
 make_prefixes() {
-    local wine=$1 ids options id first kept from missing=() pids=() status=0
+    local wine=$1 ids options id first kept from missing=() pids=()
     mapfile -t ids < <(session_ids "$wine")
     if [ ${#ids[@]} -eq 0 ]; then
         echo "$resources lists no $wine session: run sessions.sh $pool plan" >&2
@@ -85,8 +91,7 @@ make_prefixes() {
             sed "s|^|$wine-$id: |" &
         pids+=($!)
     done
-    for id in "${pids[@]}"; do wait "$id" || status=1; done
-    return $status
+    wait_all
 }
 budget() { sed -n 's/^ *"cpus": \[{"id": "0", "slots": \([0-9]*\)}\],\{0,1\}$/\1/p' "$resources" 2>/dev/null; }
 
@@ -132,9 +137,8 @@ prefixes)
         [ -z "$(session_ids "$wine")" ] || make_prefixes "$wine" &
         pids+=($!)
     done
-    status=0
-    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-    exit $status
+    wait_all
+    exit
     ;;
 start)
     wine=$1
@@ -146,9 +150,8 @@ start)
         "$wine_session" start "$pool/$wine-$id" "${options[@]}" 2>&1 | sed "s|^|$wine-$id: |" &
         pids+=($!)
     done
-    status=0
-    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-    exit $status
+    wait_all
+    exit
     ;;
 stop)
     wine=$1
@@ -158,7 +161,7 @@ stop)
         "$wine_session" stop "$folder" 2>&1 | sed "s|^|${folder##*/}: |" &
         pids+=($!)
     done
-    for pid in "${pids[@]}"; do wait "$pid"; done
+    wait_all
     exit 0
     ;;
 run)
