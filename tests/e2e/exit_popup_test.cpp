@@ -2,6 +2,9 @@
 // answered with real mouse clicks, and the running state it puts back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "checked_program.h"
 #include "driver/input.h"
 #include "driver/limits.h"
@@ -372,24 +375,51 @@ TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
         << testing::PrintToString(typed);
 }
 
+// The pixels inside the popup's window region where two captures of it differ, as a count and the
+// rectangle around them, for a check to print. Outside the region a capture shows the main window
+// beneath, which repaints what the first popup covered in its own time, after the second has come.
+std::string DifferencesWithin(HRGN region, const Capture& a, const Capture& b)
+{
+    int different = 0;
+    RECT around = {a.width, a.height, 0, 0};
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (PtInRegion(region, x, y) && a.At(x, y) != b.At(x, y)) {
+                ++different;
+                around = RECT{std::min<LONG>(around.left, x), std::min<LONG>(around.top, y),
+                              std::max<LONG>(around.right, x + 1), std::max<LONG>(around.bottom, y + 1)};
+            }
+    return different == 0 ? "none" : std::to_string(different) + " in " + RectText(around);
+}
+
 TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     const Capture portrait = StretchedProgramBitmap(PortraitBitmap, 237, 250);
     Capture shown[2];
+    HRGN regions[2] = {CreateRectRgn(0, 0, 0, 0), CreateRectRgn(0, 0, 0, 0)};
     for (int showing = 0; showing < 2; ++showing) {
         const HWND popup = OpenExitPopup(run);
         ASSERT_TRUE(popup);
         MoveMouseTo(POINT{900, 700});
         shown[showing] = SteadyCaptureWhen(WindowRect(popup), [&portrait](const Capture& c) { return PopupPainted(c, portrait); });
+        EXPECT_NE(GetWindowRgn(popup, regions[showing]), ERROR);
         EXPECT_EQ(ChildrenInOrder(popup).size(), 4u);
         ClickAt(CentreOnScreen(PartsOf(popup).no));
         EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     }
     EXPECT_EQ(shown[1].left, shown[0].left);
     EXPECT_EQ(shown[1].top, shown[0].top);
-    EXPECT_EQ(shown[1].Matching(shown[0]), shown[0].Size());
+    EXPECT_TRUE(EqualRgn(regions[0], regions[1]));
+    const std::string differences = DifferencesWithin(regions[0], shown[0], shown[1]);
+    EXPECT_EQ(differences, "none");
+    if (differences != "none") {
+        SaveArtifact(shown[0], "exit-popup-first");
+        SaveArtifact(shown[1], "exit-popup-second");
+    }
+    DeleteObject(regions[0]);
+    DeleteObject(regions[1]);
 }
 
 TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
