@@ -88,6 +88,16 @@ int PortraitDifferences(const Capture& shown, const Capture& portrait)
     return different;
 }
 
+// What lies beneath the popup's place, once the main window has painted it: the tips panel paints
+// its picture on its own, and on a loaded machine may do so well after the main window has shown.
+Capture BeneathThePopup(const ProgramRun& run, RECT area)
+{
+    const RECT panel = ScreenRectOf(MainPartOf(run, TipsPanelPart));
+    const Capture picture = StretchedProgramBitmap(TipsBitmap, panel.right - panel.left, panel.bottom - panel.top);
+    CaptureWhen(panel, [&picture](const Capture& c) { return c.Matching(picture) == c.Size(); });
+    return SteadyCaptureWhen(area, [](const Capture&) { return true; });
+}
+
 // A capture of the whole popup once it is painted: background, portrait, text in both labels,
 // and both buttons' bodies as they are when neither is pressed.
 bool PopupPainted(const Capture& shown, const Capture& portrait)
@@ -177,7 +187,7 @@ TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     const RECT area = {140, 210, 660, 460};
-    const Capture beneath = CaptureScreen(area);
+    const Capture beneath = BeneathThePopup(run, area);
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     const PopupParts parts = PartsOf(popup);
@@ -205,6 +215,8 @@ TEST(ExitPopup, ColoursPortraitAndCornersOnTheScreen)
                 }
     DeleteObject(designed);
     EXPECT_EQ(wrongCornerPixels, 0);
+    if (wrongCornerPixels)
+        SaveArtifact(beneath, "exit-popup-beneath");
     // The portrait, 237 by 250, equals bitmap 102 stretched the same way, but in its rounded corners.
     EXPECT_EQ(PortraitDifferences(shown, portrait), 0);
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-const int TipsBitmap = 103;
-
 // Every pixel equals the picture stretched here the same way, and the white class background
 // shows nowhere near as much as it would without the picture.
 void ExpectThePicture(HWND panel)

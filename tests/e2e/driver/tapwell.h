@@ -10,14 +10,15 @@
 #include "targets.h"
 
 // What several suites read of the design: StatusValue's two colours, the rounded buttons' body
-// at rest and held down and their outline, SpeedList's entries by index, and the font the program
-// asks for.
+// at rest and held down and their outline, the popup's background, the panel's picture,
+// SpeedList's entries by index, and the font the program asks for.
 const COLORREF Red = RGB(255, 60, 60);
 const COLORREF Green = RGB(0, 160, 0);
 const COLORREF ButtonBody = RGB(255, 192, 203);
 const COLORREF PressedBody = RGB(255, 105, 180);
 const COLORREF Outline = RGB(200, 100, 150);
 const COLORREF PopupBackground = RGB(240, 248, 255);
+const int TipsBitmap = 103;  // the tips picture of the panel
 enum Speed { Low, Medium, High };
 LOGFONTW UiFontRequest();
 
