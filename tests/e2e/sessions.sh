@@ -23,9 +23,9 @@
 #   sessions.sh POOL run WINE [--rerun-on-emulator-faults] [--trace CHANNEL] EXE ARGS...
 #                   runs EXE in the session ctest handed the entry, or, with no resource file in
 #                   use, in the first session, one entry at a time. With --rerun-on-emulator-faults,
-#                   an entry that failed with faults of qemu-user in a thread of the emulated Wine
-#                   in its own output ("Got unexpected trap") runs once more in a fresh session,
-#                   after a line that says so and counts the faults; any other failure stands
+#                   an entry whose failed tests had faults of qemu-user in a thread of the emulated
+#                   Wine in their own output ("Got unexpected trap") runs once more in a fresh
+#                   session, after a line that says so and counts the faults; any other failure stands
 #   sessions.sh POOL sessions
 #                   prints the sessions POOL/resources.json lists and the budget, in a few words
 # POOL/WINE.options holds the options of wine-session.sh start for WINE's sessions, one a line
@@ -198,13 +198,21 @@ run)
     output=$folder/e2e/first-run.txt
     "$wine_session" run "$folder" "$@" 2>&1 | tee "$output"
     status=${PIPESTATUS[0]}
-    faults=$(grep -c ':err:seh:segv_handler Got unexpected trap' "$output")
+    # Only faults within a test that failed, or that never finished, tell of that failure: a test's
+    # programs write to its output while it runs, and a young program's exit faults now and then
+    # in a test that passes.
+    faults=$(awk '
+        /^\[ RUN      \] / { open = 1; within = 0; next }
+        /:err:seh:segv_handler Got unexpected trap/ { within += open; next }
+        /^\[       OK \] / { open = 0; next }
+        /^\[  FAILED  \] .*\([0-9]+ ms\)$/ { if (open) faults += within; open = 0; next }
+        END { if (open) faults += within; print faults + 0 }' "$output")
     if [ "$status" -eq 0 ] || [ "$faults" -eq 0 ]; then
         log_run "$@"
         exit "$status"
     fi
     log_run "$@"
-    echo "== run again in a fresh session: the first run failed (exit status $status) and the emulator faulted in a thread of Wine $faults times (\"Got unexpected trap\")"
+    echo "== run again in a fresh session: the first run failed (exit status $status) and the emulator faulted in a thread of Wine $faults times (\"Got unexpected trap\") within the tests that failed"
     "$wine_session" stop "$folder" >/dev/null
     mapfile -t options <"$pool/$wine.options"
     "$wine_session" start "$folder" "${options[@]}" >/dev/null || exit "$status"
