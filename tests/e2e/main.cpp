@@ -9,10 +9,25 @@
 #include <string>
 
 #include "driver/programs.h"
+#include "driver/pump.h"
+#include "driver/remote_windows.h"
+#include "driver/text.h"
 
 namespace {
 
 const DWORD TestTimeLimitMs = 180000;
+
+// What a test that ran out of time was waiting on: whether the driver's thread still handled its
+// messages, as every wait does, and which window had the foreground, so the keystrokes.
+std::string WhatTheDriverSaw()
+{
+    const HWND foreground = GetForegroundWindow();
+    DWORD processId = 0;
+    GetWindowThreadProcessId(foreground, &processId);
+    return "             the driver's thread last handled its messages " + std::to_string(MsSinceMessagesHandled()) +
+           " ms before; the foreground window: " + Narrow(WindowName(foreground)) + " of process " +
+           std::to_string(processId) + (processId == GetCurrentProcessId() ? ", the driver's own" : "");
+}
 
 class Watchdog : public testing::EmptyTestEventListener {
 public:
@@ -35,6 +50,7 @@ private:
             if (watchdog.running && GetTickCount() - static_cast<DWORD>(watchdog.startTick) > TestTimeLimitMs) {
                 std::printf("[ TIMEOUT  ] %s ran past %lu s; stopping the driver\n", watchdog.name.c_str(),
                             static_cast<unsigned long>(TestTimeLimitMs / 1000));
+                std::printf("%s\n", WhatTheDriverSaw().c_str());
                 std::fflush(stdout);
                 EndProgramsAfterATimeout();
                 ExitProcess(3);

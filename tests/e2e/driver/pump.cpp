@@ -1,6 +1,13 @@
 // Waiting while this thread handles its messages, so the driver's own windows keep receiving input.
 #include "pump.h"
 
+static volatile LONG messagesHandledTick;
+
+DWORD MsSinceMessagesHandled()
+{
+    return GetTickCount() - static_cast<DWORD>(messagesHandledTick);
+}
+
 void PumpFor(DWORD milliseconds)
 {
     const DWORD start = GetTickCount();
@@ -10,6 +17,7 @@ void PumpFor(DWORD milliseconds)
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        InterlockedExchange(&messagesHandledTick, static_cast<LONG>(GetTickCount()));
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     } while (GetTickCount() - start < milliseconds);
 }
@@ -23,6 +31,7 @@ void PumpFinely(double milliseconds, DWORD sliceMs)
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        InterlockedExchange(&messagesHandledTick, static_cast<LONG>(GetTickCount()));
         MsgWaitForMultipleObjects(0, nullptr, FALSE, sliceMs, QS_ALLINPUT);
     } while (NowMs() < end);
 }

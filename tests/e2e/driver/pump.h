@@ -12,6 +12,9 @@ void PumpFinely(double milliseconds, DWORD sliceMs = 1);
 // QueryPerformanceCounter in milliseconds, which Wine's processes share: finer than GetTickCount,
 // and the clock that heard clicks are timed on.
 double NowMs();
+// How long ago this driver's thread last handled its messages: a watchdog on another thread tells
+// so a driver that hangs from one that is still waiting.
+DWORD MsSinceMessagesHandled();
 
 // Polls the condition every 10 ms or so; false if it did not hold within the limit.
 template <typename Condition>
