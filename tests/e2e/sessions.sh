@@ -23,9 +23,10 @@
 #   sessions.sh POOL run WINE [--rerun-on-emulator-faults] [--trace CHANNEL] EXE ARGS...
 #                   runs EXE in the session ctest handed the entry, or, with no resource file in
 #                   use, in the first session, one entry at a time. With --rerun-on-emulator-faults,
-#                   an entry whose failed tests had faults of qemu-user in a thread of the emulated
-#                   Wine in their own output ("Got unexpected trap") runs once more in a fresh
-#                   session, after a line that says so and counts the faults; any other failure stands
+#                   an entry that failed with faults of qemu-user in a thread of the emulated Wine
+#                   ("Got unexpected trap") while a test failed, or in the test after it, as the
+#                   failed test's programs were ended, runs once more in a fresh session, after a
+#                   line that says so and counts the faults; any other failure stands
 #   sessions.sh POOL sessions
 #                   prints the sessions POOL/resources.json lists and the budget, in a few words
 # POOL/WINE.options holds the options of wine-session.sh start for WINE's sessions, one a line
@@ -198,21 +199,22 @@ run)
     output=$folder/e2e/first-run.txt
     "$wine_session" run "$folder" "$@" 2>&1 | tee "$output"
     status=${PIPESTATUS[0]}
-    # Only faults within a test that failed, or that never finished, tell of that failure: a test's
-    # programs write to its output while it runs, and a young program's exit faults now and then
-    # in a test that passes.
+    # Only faults that came while a test failed, or as its programs were ended after it, tell of that
+    # failure: a program that hung in Wine's sound code is ended by the driver, and its threads
+    # fault as they go while the next test runs. A young program's exit faults now and then in a
+    # test that passes, which tells nothing of another test's failure.
     faults=$(awk '
         /^\[ RUN      \] / { open = 1; within = 0; next }
-        /:err:seh:segv_handler Got unexpected trap/ { within += open; next }
-        /^\[       OK \] / { open = 0; next }
-        /^\[  FAILED  \] .*\([0-9]+ ms\)$/ { if (open) faults += within; open = 0; next }
-        END { if (open) faults += within; print faults + 0 }' "$output")
+        /:err:seh:segv_handler Got unexpected trap/ { if (after) ++faults; else within += open; next }
+        /^\[       OK \] / { open = 0; after = 0; next }
+        /^\[  FAILED  \] .*\([0-9]+ ms\)$/ { faults += within; within = 0; open = 0; after = 1; next }
+        END { print faults + within * open }' "$output")
     if [ "$status" -eq 0 ] || [ "$faults" -eq 0 ]; then
         log_run "$@"
         exit "$status"
     fi
     log_run "$@"
-    echo "== run again in a fresh session: the first run failed (exit status $status) and the emulator faulted in a thread of Wine $faults times (\"Got unexpected trap\") within the tests that failed"
+    echo "== run again in a fresh session: the first run failed (exit status $status) and the emulator faulted in a thread of Wine $faults times (\"Got unexpected trap\") while a test failed or as its programs were ended"
     "$wine_session" stop "$folder" >/dev/null
     mapfile -t options <"$pool/$wine.options"
     "$wine_session" start "$folder" "${options[@]}" >/dev/null || exit "$status"

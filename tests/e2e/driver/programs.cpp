@@ -222,6 +222,12 @@ DWORD StopProgram(ProgramRun& run)
             PumpUntil([&run] { return Ended(run); }, QuitLimitMs);
     }
     if (!Ended(run)) {
+        // Said where it was asked to quit: a program that hung in Wine's sound code faults as it
+        // is torn down.
+        if (run.main)
+            std::printf("process %lu did not end on its quit within %lu s: terminated\n",
+                        static_cast<unsigned long>(run.process.dwProcessId),
+                        static_cast<unsigned long>(QuitLimitMs / 1000));
         TerminateProcess(run.process.hProcess, 1);
         WaitForSingleObject(run.process.hProcess, AnswerLimitMs);
     }
