@@ -61,7 +61,8 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
         intervals.push_back(speed.interval);
         EXPECT_GE(ReadUntilAtLeast([&] { return RecordedLines(target).size(); }, lines + 2,
                                    TypingLimitMs(2 * text.size(), 2) + 2 * speed.interval),
-                  lines + 2);
+                  lines + 2)
+            << ActivationLosses(target);
         ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
         WaitForQuiet(target);
     }

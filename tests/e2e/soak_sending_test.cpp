@@ -140,7 +140,7 @@ TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
         SCOPED_TRACE(which == 0 ? "by WM_SETTEXT" : "pasted");
         PutIntoInputBox(run, texts[which] + LongText(100000 - LineUnits, L'a'), which == 1);
         ASSERT_GT(TextOf(controls.input).size(), LineUnits);
-        ASSERT_GE(RunForLines(run, target, 5, LineUnits), 5u);
+        ASSERT_GE(RunForLines(run, target, 5, LineUnits), 5u) << ActivationLosses(target);
         WaitForQuiet(target);
     }
 

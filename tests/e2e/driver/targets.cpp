@@ -3,6 +3,7 @@
 
 #include "limits.h"
 #include "pump.h"
+#include "text.h"
 
 HWND CreateDriverWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, int x, int y,
                         void* parameter)
@@ -142,7 +143,31 @@ struct Recording {
     std::vector<KeyMessage> keyMessages;
     std::vector<Arrival> arrivals;
     size_t focusLosses = 0;
+    std::string activationLosses;
 };
+
+// A thread by its process's program, for a check to print: "thread 300 of process 296 (tapwell.exe)".
+std::string ThreadSaid(DWORD threadId)
+{
+    std::string said = "thread " + std::to_string(threadId);
+    HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, threadId);
+    const DWORD processId = thread ? GetProcessIdOfThread(thread) : 0;
+    if (thread)
+        CloseHandle(thread);
+    if (!processId)
+        return said;
+    said += " of process " + std::to_string(processId);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    wchar_t path[MAX_PATH] = L"";
+    DWORD length = MAX_PATH;
+    if (process && QueryFullProcessImageNameW(process, 0, path, &length)) {
+        const std::wstring name(path, length);
+        said += " (" + Narrow(name.substr(name.find_last_of(L"\\/") + 1)) + ")";
+    }
+    if (process)
+        CloseHandle(process);
+    return said;
+}
 
 Recording& RecordingOf(HWND window)
 {
@@ -177,6 +202,14 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_KILLFOCUS:
         ++RecordingOf(window).focusLosses;
+        break;
+    case WM_ACTIVATEAPP:
+        if (!wParam) {
+            Recording& recording = RecordingOf(window);
+            recording.activationLosses += (recording.activationLosses.empty() ? "" : "; ") +
+                                          ThreadSaid(static_cast<DWORD>(lParam)) + " after " +
+                                          std::to_string(recording.units) + " units";
+        }
         break;
     case WM_NCDESTROY:
         delete &RecordingOf(window);
@@ -231,6 +264,12 @@ size_t FocusLosses(const RecordingTarget& target)
     return RecordingOf(target.window).focusLosses;
 }
 
+std::string ActivationLosses(const RecordingTarget& target)
+{
+    const std::string& losses = RecordingOf(target.window).activationLosses;
+    return "the target's losses of the activation: " + (losses.empty() ? std::string("none") : losses);
+}
+
 size_t RecordedUnits(const RecordingTarget& target)
 {
     return RecordingOf(target.window).units;
@@ -259,8 +298,22 @@ void WaitForQuiet(const RecordingTarget& target, double quietMs, size_t enough, 
 size_t LinesWithin(const RecordingTarget& target, size_t count, size_t units)
 {
     const size_t before = RecordedLines(target).size();
-    return ReadUntilAtLeast([&] { return RecordedLines(target).size() - before; }, count,
-                            TypingLimitMs(count * units, count));
+    size_t lines = 0;
+    bool elsewhere = false;
+    DWORD elsewhereSince = 0;
+    PumpUntil(
+        [&] {
+            lines = RecordedLines(target).size() - before;
+            if (GetForegroundWindow() == target.window) {
+                elsewhere = false;
+            } else if (!elsewhere) {
+                elsewhere = true;
+                elsewhereSince = GetTickCount();
+            }
+            return lines >= count || (elsewhere && GetTickCount() - elsewhereSince > AnswerLimitMs);
+        },
+        TypingLimitMs(count * units, count));
+    return lines;
 }
 
 size_t UnitsTypedWhilePaused(const RecordingTarget& target)

@@ -70,6 +70,9 @@ const std::vector<std::wstring>& RecordedLines(const RecordingTarget& target);  
 const std::wstring& UnfinishedLine(const RecordingTarget& target);
 size_t RecordedUnits(const RecordingTarget& target);  // every unit so far, Enter included
 size_t FocusLosses(const RecordingTarget& target);    // times it lost the keyboard focus
+// Each time the activation went to another program's thread, which thread of which process and
+// after how many units, for a check to print.
+std::string ActivationLosses(const RecordingTarget& target);
 const std::vector<KeyMessage>& RecordedKeyMessages(const RecordingTarget& target);
 // A key message as a check reads it: "down 0xE7" (VK_PACKET), "char 0x61", "up 0x0D" (VK_RETURN).
 std::string Described(const KeyMessage& key);
@@ -82,6 +85,8 @@ void WaitForQuiet(const RecordingTarget& target, double quietMs = QuietMs, size_
 // Everything the target received, each Enter as a carriage return, the keystrokes already queued
 // for the driver taken in first.
 std::wstring Received(const RecordingTarget& target);
+// As for the typing target, but no longer than the answer's limit once the target has lost the
+// foreground: the keystrokes go to the foreground window, so no more would come.
 size_t LinesWithin(const RecordingTarget& target, size_t count, size_t units);
 size_t UnitsTypedWhilePaused(const RecordingTarget& target);
 // Forgets all that arrived, the keystrokes still queued for the driver included.
