@@ -3,6 +3,7 @@
 
 #include "limits.h"
 #include "pump.h"
+#include "remote_windows.h"
 #include "text.h"
 
 HWND CreateDriverWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, int x, int y,
@@ -204,10 +205,13 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         ++RecordingOf(window).focusLosses;
         break;
     case WM_ACTIVATEAPP:
+        // Wine names no thread here (lParam is 0), but by now the foreground is the new one's.
         if (!wParam) {
             Recording& recording = RecordingOf(window);
-            recording.activationLosses += (recording.activationLosses.empty() ? "" : "; ") +
-                                          ThreadSaid(static_cast<DWORD>(lParam)) + " after " +
+            const HWND foreground = GetForegroundWindow();
+            const DWORD thread = lParam ? static_cast<DWORD>(lParam) : GetWindowThreadProcessId(foreground, nullptr);
+            recording.activationLosses += (recording.activationLosses.empty() ? "" : "; ") + ThreadSaid(thread) +
+                                          ", " + Narrow(WindowName(foreground)) + " in front, after " +
                                           std::to_string(recording.units) + " units";
         }
         break;
