@@ -107,6 +107,8 @@ std::string WindowCallWord(const LoggedCall& call)
         return (NumberIn(f[1]) == SW_HIDE ? "hide " : "show ") + WindowWordOf(f[0]);
     if (call.function == "SetWindowTextW" && f.size() == 3)
         return "set text " + WindowWordOf(f[0]) + " " + TextIn(f[1]);
+    if (call.function == "Delivered" && f.size() == 2 && NumberIn(f[0]) == WM_MOUSELEAVE)
+        return "leave delivered " + WindowWordOf(f[1]);
     return "";
 }
 

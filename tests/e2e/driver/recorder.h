@@ -48,6 +48,8 @@
 //   SetWindowRgn <window> <region> <redraw> <result>
 //   SetProcessShutdownParameters <level> <flags> <result>
 //   exit <code>                   the C runtime's exit(), logged on entry: WinMain's return value
+//   Delivered <message> <window>  no call: a WM_MOUSELEAVE the GUI thread took from its queue, seen
+//                                 by a WH_GETMESSAGE hook of the recorder's own on that thread
 // Numbers are decimal, or hexadecimal after 0x; strings are in double quotes with the escapes \",
 // \\, \xNN (a byte) and \uNNNN (a UTF-16 unit), cut after 1024 units, or the word null. Ticks
 // are the program's QueryPerformanceCounter: the driver's clock for a 64-bit program, but under
