@@ -203,8 +203,15 @@ run)
         trace=$state/$channel-trace-$$.txt
         export TAPWELL_TRACE=$(windows_path "$trace")
         export TAPWELL_TRACE_CHANNEL=$channel
-        WINEDEBUG=+$channel "${in_root[@]}" "$wine" "$@" 2>"$trace"
+        # The trace takes the program's standard error too: the emulator's faults in it are passed
+        # on as they come, so that they show in the run's output as an untraced run's do.
+        : >"$trace"
+        WINEDEBUG=+$channel "${in_root[@]}" "$wine" "$@" 2>"$trace" &
+        driver=$!
+        tail -n +1 -F --pid=$driver "$trace" 2>/dev/null | grep --line-buffered ':err:seh:' >&2 &
+        wait $driver
         status=$?
+        wait
         # A trace can run to tens of megabytes: it is kept only to look into a failure.
         if [ $status -eq 0 ]; then
             rm -f "$trace"
