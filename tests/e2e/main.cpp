@@ -22,11 +22,8 @@ const DWORD TestTimeLimitMs = 180000;
 std::string WhatTheDriverSaw()
 {
     const HWND foreground = GetForegroundWindow();
-    DWORD processId = 0;
-    GetWindowThreadProcessId(foreground, &processId);
     return "             the driver's thread last handled its messages " + std::to_string(MsSinceMessagesHandled()) +
-           " ms before; the foreground window: " + Narrow(WindowName(foreground)) + " of process " +
-           std::to_string(processId) + (processId == GetCurrentProcessId() ? ", the driver's own" : "");
+           " ms before; the foreground window: " + Narrow(WindowName(foreground) + L" of " + OwnerName(foreground));
 }
 
 class Watchdog : public testing::EmptyTestEventListener {

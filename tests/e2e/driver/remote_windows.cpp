@@ -105,6 +105,23 @@ std::wstring WindowName(HWND window)
     return ClassOf(window) + L" \"" + title + L"\"";
 }
 
+std::wstring OwnerName(HWND window)
+{
+    DWORD processId = 0;
+    const DWORD threadId = GetWindowThreadProcessId(window, &processId);
+    std::wstring name = L"thread " + std::to_wstring(threadId) + L" of process " + std::to_wstring(processId);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    wchar_t path[MAX_PATH] = L"";
+    DWORD length = MAX_PATH;
+    if (process && QueryFullProcessImageNameW(process, 0, path, &length)) {
+        const std::wstring image(path, length);
+        name += L" (" + image.substr(image.find_last_of(L"\\/") + 1) + L")";
+    }
+    if (process)
+        CloseHandle(process);
+    return name;
+}
+
 RECT ScreenRectOf(HWND window)
 {
     RECT rect;

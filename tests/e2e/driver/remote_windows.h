@@ -17,6 +17,8 @@ RECT RectInParentClient(HWND child);
 RECT WindowRect(HWND window);  // the whole window on the screen, frame included
 std::string RectText(const RECT& rect);  // "(left, top)-(right, bottom)", for a check to print
 std::wstring WindowName(HWND window);  // its class and title, or "none", for a check to print
+// Its thread and process by the program: "thread 300 of process 296 (tapwell.exe)", for a check to print.
+std::wstring OwnerName(HWND window);
 RECT ScreenRectOf(HWND window);  // the window's client area on the screen
 POINT PointOnScreen(HWND window, int x, int y);  // a point of its client area
 

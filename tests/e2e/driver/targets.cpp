@@ -147,29 +147,6 @@ struct Recording {
     std::string activationLosses;
 };
 
-// A thread by its process's program, for a check to print: "thread 300 of process 296 (tapwell.exe)".
-std::string ThreadSaid(DWORD threadId)
-{
-    std::string said = "thread " + std::to_string(threadId);
-    HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, threadId);
-    const DWORD processId = thread ? GetProcessIdOfThread(thread) : 0;
-    if (thread)
-        CloseHandle(thread);
-    if (!processId)
-        return said;
-    said += " of process " + std::to_string(processId);
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-    wchar_t path[MAX_PATH] = L"";
-    DWORD length = MAX_PATH;
-    if (process && QueryFullProcessImageNameW(process, 0, path, &length)) {
-        const std::wstring name(path, length);
-        said += " (" + Narrow(name.substr(name.find_last_of(L"\\/") + 1)) + ")";
-    }
-    if (process)
-        CloseHandle(process);
-    return said;
-}
-
 Recording& RecordingOf(HWND window)
 {
     return *reinterpret_cast<Recording*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -209,10 +186,9 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (!wParam) {
             Recording& recording = RecordingOf(window);
             const HWND foreground = GetForegroundWindow();
-            const DWORD thread = lParam ? static_cast<DWORD>(lParam) : GetWindowThreadProcessId(foreground, nullptr);
-            recording.activationLosses += (recording.activationLosses.empty() ? "" : "; ") + ThreadSaid(thread) +
-                                          ", " + Narrow(WindowName(foreground)) + " in front, after " +
-                                          std::to_string(recording.units) + " units";
+            recording.activationLosses += (recording.activationLosses.empty() ? "" : "; ") +
+                                          Narrow(OwnerName(foreground) + L", " + WindowName(foreground)) +
+                                          " in front, after " + std::to_string(recording.units) + " units";
         }
         break;
     case WM_NCDESTROY:
@@ -303,18 +279,13 @@ size_t LinesWithin(const RecordingTarget& target, size_t count, size_t units)
 {
     const size_t before = RecordedLines(target).size();
     size_t lines = 0;
-    bool elsewhere = false;
-    DWORD elsewhereSince = 0;
+    DWORD inFrontTick = GetTickCount();
     PumpUntil(
         [&] {
             lines = RecordedLines(target).size() - before;
-            if (GetForegroundWindow() == target.window) {
-                elsewhere = false;
-            } else if (!elsewhere) {
-                elsewhere = true;
-                elsewhereSince = GetTickCount();
-            }
-            return lines >= count || (elsewhere && GetTickCount() - elsewhereSince > AnswerLimitMs);
+            if (GetForegroundWindow() == target.window)
+                inFrontTick = GetTickCount();
+            return lines >= count || GetTickCount() - inFrontTick > AnswerLimitMs;
         },
         TypingLimitMs(count * units, count));
     return lines;
