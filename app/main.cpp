@@ -112,6 +112,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     CreateMainWindowControls(instance);
     ApplyUiFont(MainWindow);
 
+    StartClickPlayer();
     CreateThread(nullptr, 0, HotkeyWatcher, nullptr, 0, nullptr);
     CreateThread(nullptr, 0, KeySender, nullptr, 0, nullptr);
     RunMessageLoop();
@@ -120,7 +121,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // for seconds. The process ends them when WinMain returns, so the text lock is left for the
     // system to reclaim rather than deleted under a worker that might still enter it.
     RunState.stopRequested.store(true);
-    CloseClickSound();
+    EndClickPlayer();
     ReleaseDrawingObjects();
     return 0;
 }

@@ -127,9 +127,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (wParam && reinterpret_cast<HWND>(wParam) == InputBox)
             PlayClickSound();
         return 0;
-    case ClickSoundMessage:
-        PlayClickSound();
-        return 0;
     case WM_CTLCOLORSTATIC:
         return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_CTLCOLOREDIT:

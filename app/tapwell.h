@@ -14,8 +14,6 @@ extern HFONT UiFont;
 extern HBRUSH WindowBrush;
 
 constexpr int FooterLabelId = 1001;
-// Posted to MainWindow by a worker that asks for the click sound, which the GUI thread plays.
-constexpr UINT ClickSoundMessage = WM_APP;
 // The exit code when MainWindow cannot be created; a run that gets its window ends with 0.
 constexpr int StartUpFailedExitCode = 1;
 
@@ -23,8 +21,11 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 LRESULT CALLBACK SpeedListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void CreateMainWindowControls(HINSTANCE instance);
 void ApplyUiFont(HWND root);
+// The click sound's own thread: started before the workers, ended after the message loop.
+void StartClickPlayer();
+void EndClickPlayer();
+// Asks that thread for a click and returns at once; any thread may ask.
 void PlayClickSound();
-void CloseClickSound();
 // The window classes share one form: arrow cursor, no class styles, no extra bytes, no menu.
 void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, HBRUSH background,
                          HICON icon, HICON smallIcon);

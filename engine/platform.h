@@ -21,5 +21,5 @@ void ReadInputBoxText(TextUnit* buffer, int32_t capacity);
 int32_t ReadSelectedSpeed();             // the selected index of SpeedList, or -1
 void ShowSendingControl(SendingControl control, bool visible);
 void SetStatusText(const TextUnit* text);
-// The click sound, asked of the GUI thread, which plays every click; returns at once.
+// The click sound, asked of the thread that plays every click; returns at once.
 void AskForClickSound();

@@ -30,14 +30,16 @@ void CaptureText()
 }
 
 // Text and interval are in place before running turns true, so the sender never sees a
-// half-made start; running is stored before the status text so its repaint picks green.
+// half-made start. InputBox and SpeedList are hidden before it too: with Tapwell itself in front,
+// a unit typed while one of them still had the focus would change the text or the speed.
+// running is stored before the status text so its repaint picks green.
 static void StartSending()
 {
     CaptureText();
     ReadSpeed();
-    RunState.running.store(true);
     ShowSendingControl(ControlInputBox, false);
     ShowSendingControl(ControlSpeedList, false);
+    RunState.running.store(true);
     SetStatusText(RunningText);
 }
 

@@ -304,11 +304,13 @@ TEST(ExitPopup, CloseMessageToThePopupCountsAsNoWithoutASound)
     AskingProgram run;
     ASSERT_TRUE(Asking(run));
     const HWND popup = run.popup;
-    const size_t before = MciStringCount(run.log);
+    const ClickMark mark = MarkClicks(run.log);
     PostMessageW(popup, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
-    EXPECT_EQ(MciStringsAfter(run.log, before, 0), std::vector<std::string>());
+    const AskedClicks seen = ClicksAfter(run.log, mark, 0);
+    EXPECT_EQ(seen.asks, 0u);
+    EXPECT_EQ(seen.clicks.size(), 0u);
     EXPECT_TRUE(IsWindow(run.main));
 }
 
@@ -317,22 +319,34 @@ TEST(ExitPopup, ButtonsClickOnPressAndAgainOnTheCommand)
     AskingProgram run;
     ASSERT_TRUE(Asking(run));
     HWND popup = run.popup;
-    size_t before = MciStringCount(run.log);
+    ClickMark mark = MarkClicks(run.log);
     PressMouseAt(CentreOnScreen(PartsOf(popup).no));
-    EXPECT_EQ(MciStringsAfter(run.log, before, 4), ClickStrings(1));
-    before = MciStringCount(run.log);
+    AskedClicks seen = ClicksAfter(run.log, mark, 1);
+    EXPECT_EQ(seen.asks, 1u);
+    EXPECT_EQ(seen.clicks.size(), 1u);
+    mark = MarkClicks(run.log);
     ReleaseMouse();
-    EXPECT_EQ(MciStringsAfter(run.log, before, 4), ClickStrings(1));
+    seen = ClicksAfter(run.log, mark, 1);
+    EXPECT_EQ(seen.asks, 1u);
+    EXPECT_EQ(seen.clicks.size(), 1u);
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 
+    // A quick click: the command's ask may come while the press's click is still being sent, and
+    // merge with it. The device is let go as the program ends, by the click's own thread.
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    before = MciStringCount(run.log);
+    mark = MarkClicks(run.log);
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
     EXPECT_EQ(RecordedExitWithin(run, run.log, ExitLimitMs), ExitCode(0));
-    std::vector<std::string> due = ClickStrings(2);
-    due.push_back("close mp3");  // the device let go as the program ends
-    EXPECT_EQ(MciStringsAfter(run.log, before, due.size()), due);
+    seen = ClicksAfter(run.log, mark, 2);
+    EXPECT_EQ(seen.asks, 3u);  // the press, the command, and the end's wake of the click's thread
+    EXPECT_GE(seen.clicks.size(), 1u);
+    EXPECT_LE(seen.clicks.size(), 2u);
+    RecorderLog recorded;
+    ASSERT_TRUE(ReadRecorderLog(run.log, recorded));
+    const std::vector<std::string> strings = MciStringsOf(recorded);
+    ASSERT_FALSE(strings.empty());
+    EXPECT_EQ(strings.back(), "close mp3");
 }
 
 // What the sender typed after the popup opened, by its own log: the popup's "Paused" is set just
@@ -481,9 +495,11 @@ TEST(ExitPopup, MainWindowTakesNoInputAndThePopupHasNoKeys)
     AskingProgram run;
     ASSERT_TRUE(Asking(run));
     const HWND popup = run.popup;
-    const size_t before = MciStringCount(run.log);
+    const ClickMark mark = MarkClicks(run.log);
     ClickAt(CentreOnScreen(MainControlsOf(run).speed));
-    EXPECT_EQ(MciStringsAfter(run.log, before, 0), std::vector<std::string>());
+    const AskedClicks seen = ClicksAfter(run.log, mark, 0);
+    EXPECT_EQ(seen.asks, 0u);
+    EXPECT_EQ(seen.clicks.size(), 0u);
 
     ClickAt(PointOnScreen(popup, 400, 220));  // its background, below the buttons
     for (WORD key : {VK_RETURN, VK_ESCAPE, VK_TAB})
@@ -538,11 +554,17 @@ TEST(PopupGdi, ObjectsStayLevelOverPopupsAndRepaints)
         RedrawWindow(no, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         ReleaseMouse();
         ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
-        if (showing == 0)
-            before = SettledGdiObjects(run);  // after the first showing has made what is made once
+        // What is made once is made by the first two showings: the first click's open, on a thread
+        // of its own, makes objects of Wine's own as it goes, and how many of Wine's caches the
+        // showing running beside it fills varies. Each count waits until every click asked is sent.
+        if (showing == 1) {
+            ClicksAfter(run.log, {}, 0);
+            before = SettledGdiObjects(run);
+        }
     }
     EXPECT_GT(before, 0);
-    EXPECT_EQ(GdiDeparture(SettledGdiObjects(run), before, 15, perPopup), "");
+    ClicksAfter(run.log, {}, 0);
+    EXPECT_EQ(GdiDeparture(SettledGdiObjects(run), before, 14, perPopup), "");
     EXPECT_EQ(OwnGdiObjectsLeft(run), std::vector<std::string>());
 }
 

@@ -75,8 +75,8 @@ std::vector<PlayedClick> Sent(const RecordedProgram& run)
 // is the machine starving Wine's stream, which then drops what it missed, up to most of the click;
 // and when a starved stream stalls near a click's end, Wine drops the late rest, which the
 // recording cannot tell from a clip stopped early. Those are the channel's, and forgiven only where
-// the program did its part: `sent`, the click it sent for this one, is the click's four strings,
-// its open and play answered 0. A clip played from elsewhere than its start, or stopped early by
+// the program did its part: `sent`, the click it sent for this one, played: its play answered 0,
+// after an open that did where there was one. A clip played from elsewhere than its start, or stopped early by
 // the program (too little silence after the click loses the end of every click), is the program's.
 // So a long run may let a few ends go, when `endMayBeLost`; what did arrive must be the clip's.
 void ExpectWhole(const HeardClick& click, const PlayedClick* sent, bool endMayBeLost = false)
@@ -166,9 +166,9 @@ TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
     }
 }
 
-// The clicks of the GUI thread and of a start stop each other whichever came first, as the
-// program plays them all from the GUI thread: a press on SpeedList, a start from another
-// program's window, and a press on SpeedList again are heard, each whole, in a user's order.
+// The clicks the GUI thread asks for and those of a start stop each other whichever came first, as
+// one thread of the program's plays them all: a press on SpeedList, a start from another program's
+// window, and a press on SpeedList again are heard, each whole, in a user's order.
 TEST(Listening, ASpeedListPressAndAStartAreHeardWholeInEitherOrder)
 {
     RecordedProgram run(VariantTapwell);
@@ -194,11 +194,12 @@ TEST(Listening, ASpeedListPressAndAStartAreHeardWholeInEitherOrder)
     Report("a press on SpeedList after a start", pressedAgain, clicks[2]);
 }
 
-// A start with the focus in InputBox gives two clicks in a row, both from the GUI thread: the
-// start's, asked by the watcher, and the main window's as the focus leaves the hidden InputBox.
-// Both play, as their strings' answers show; the second stops the first by design, perhaps after a
-// scrap of it or none, and a listener hears it whole last. A starved machine may lose the end of
-// that click on its way to the sink, where nothing the program did afterwards stopped it.
+// A start with the focus in InputBox asks for two clicks in a row: the start's, asked by the
+// watcher, and the main window's as the focus leaves the hidden InputBox. The second ask may come
+// while the first click is still being sent, and merge with it. Each click plays, as its strings'
+// answers show; a second stops the first by design, perhaps after a scrap of it or none, and a
+// listener hears it whole last. A starved machine may lose the end of that click on its way to the
+// sink, where nothing the program did afterwards stopped it.
 TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
 {
     RecordedProgram run(VariantTapwell);
@@ -215,9 +216,12 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
 
     ClickAt(CentreOnScreen(controls.input));
     ASSERT_EQ(FocusWithin(run, controls.input), controls.input);
+    const ClickMark mark = MarkClicks(run.log);
     pressed = NowMs();
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
-    ASSERT_GE(GuiCallsWithin(run.log, "click", 3), 3u);
+    const AskedClicks asked = ClicksAfter(run.log, mark, 2);
+    ASSERT_TRUE(asked.answered);
+    EXPECT_EQ(asked.asks, 2u);
     PumpUntil(
         [&] {
             const std::vector<HeardClick>& heard = ClicksSoFar(listener.recording);
@@ -229,13 +233,14 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
     RecorderLog recorded;
     ASSERT_TRUE(ReadRecorderLog(run.log, recorded));
     EXPECT_EQ(WordsStarting(CallsOf(recorded, WatcherThread(recorded)), {"ask click", "click"}),
-              std::vector<std::string>{"ask click " + run.windows.main});
-    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click"}),
-              std::vector<std::string>({"click", "click", "click"}));
+              std::vector<std::string>{"ask click"});
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"ask click", "click"}),
+              std::vector<std::string>({"ask click", "ask click"}));
     const std::vector<PlayedClick> sent = ClicksPlayed(recorded);
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_TRUE(sent[1].played) << Described(sent[1]);
-    EXPECT_TRUE(sent[2].played) << Described(sent[2]);
+    ASSERT_GE(sent.size(), 2u);
+    ASSERT_LE(sent.size(), 3u);
+    for (size_t i = 1; i < sent.size(); ++i)
+        EXPECT_TRUE(sent[i].played) << Described(sent[i]);
     ASSERT_GE(clicks.size(), 2u);
     ASSERT_LE(clicks.size(), 3u);
     // The last click of the log: nothing the program did after its play stopped it.
@@ -244,9 +249,9 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
 }
 
 // A rounded button clicks on the press, and the popup again on the command. Held until the first
-// click has played out, a listener hears two; a quick click restarts the first before
-// it reaches the sink, and one is heard. YES's second click is heard whole before the process
-// ends, in the second that the popup waits.
+// click has played out, a listener hears two; a quick click restarts the first before it reaches
+// the sink, or its ask merges with the press's, and one is heard. YES's second click is heard
+// whole before the process ends, in the second that the popup waits.
 TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
 {
     RecordedProgram run(VariantTapwell);
@@ -275,17 +280,20 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     clicks = listener.HeardWhen(3);
     ASSERT_EQ(clicks.size(), 3u);
     const std::vector<PlayedClick> quick = Sent(run);
-    ASSERT_EQ(quick.size(), 4u);
-    ExpectWhole(clicks[2], &quick[3]);
+    ASSERT_GE(quick.size(), 3u);
+    ASSERT_LE(quick.size(), 4u);
+    const bool quickPressSent = quick.size() == 4;
+    ExpectWhole(clicks[2], &quick.back());
 
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     const size_t beforeThePress = MciStringCount(run.log);
     PressMouseAt(CentreOnScreen(PartsOf(popup).yes));
     EXPECT_GE(listener.HeardToTheEndWithin(4), 4u);
-    // Where the press's click never ended in the sink, though the program sent nothing after it
-    // all the while the listener waited, the channel lost its end, not the program.
-    const bool pressEndLostByTheChannel = MciStringCount(run.log) == beforeThePress + ClickStrings(1).size();
+    // Where the press's click never ended in the sink, though the program sent nothing after its
+    // one string (the device is open by now) all the while the listener waited, the channel lost
+    // its end, not the program.
+    const bool pressEndLostByTheChannel = MciStringCount(run.log) == beforeThePress + 1;
     const double yes = NowMs();
     ReleaseMouse();
     EXPECT_EQ(RecordedExitWithin(run, run.log, ExitLimitMs), ExitCode(0));
@@ -293,8 +301,9 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     clicks = listener.HeardWhen(5);
     ASSERT_EQ(clicks.size(), 5u);
     std::vector<PlayedClick> sent = Sent(run);
-    ASSERT_EQ(sent.size(), 6u);
-    sent.erase(sent.begin() + 2);  // the quick NO's press, stopped by its command before the sink
+    ASSERT_EQ(sent.size(), quickPressSent ? 6u : 5u);
+    if (quickPressSent)
+        sent.erase(sent.begin() + 2);  // the quick NO's press, stopped by its command before the sink
     for (size_t i = 0; i < clicks.size(); ++i) {
         SCOPED_TRACE("click " + std::to_string(i + 1));
         ExpectWhole(clicks[i], &sent[i], i == 3 && pressEndLostByTheChannel);
@@ -304,8 +313,8 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
 }
 
 // Without a playable button.mp3 in the working folder every click is silent: a start, a press on
-// SpeedList. The program's strings still go out, their open and play failing, which the end of
-// the recorded run holds.
+// SpeedList. The program's strings still go out, its play finding no device and its open failing,
+// which the end of the recorded run holds.
 TEST(Listening, NothingIsHeardWithoutAPlayableSoundFile)
 {
     for (SoundFile sound : {SoundMissing, SoundUnreadable}) {
@@ -321,7 +330,12 @@ TEST(Listening, NothingIsHeardWithoutAPlayableSoundFile)
         ClickAt(CentreOnScreen(MainControlsOf(run).speed));
         TapKey(VK_ESCAPE);
         EXPECT_EQ(listener.HeardAfterSilence().size(), 0u);
-        EXPECT_EQ(MciStringsAfter(run.log, 0, ClickStrings(2).size()), ClickStrings(2));
+        const AskedClicks seen = ClicksAfter(run.log, {}, 2);
+        EXPECT_EQ(seen.asks, 2u);
+        ASSERT_EQ(seen.clicks.size(), 2u);
+        for (const PlayedClick& click : seen.clicks)
+            EXPECT_EQ(click.strings, std::vector<std::string>({"play mp3 from 0", "open \"button.mp3\" alias mp3"}))
+                << Described(click);
     }
 }
 
@@ -381,7 +395,9 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
         }
     }
     const std::vector<HeardClick> clicks = listener.HeardAfterSilence();
-    EXPECT_EQ(MciStringsAfter(run.log, 0, ClickStrings(starts).size()), ClickStrings(starts));
+    const AskedClicks seen = ClicksAfter(run.log, {}, starts);
+    EXPECT_EQ(seen.asks, static_cast<size_t>(starts));
+    EXPECT_EQ(seen.clicks.size(), static_cast<size_t>(starts));
     // What the channel may lose below is forgiven as every start's click played: with all of them
     // played, a heard click's evidence is a played click whichever start's it was.
     const std::vector<PlayedClick> sent = Sent(run);

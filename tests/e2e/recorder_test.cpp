@@ -37,8 +37,9 @@ RecorderLog LogOf(const std::wstring& path)
 
 // The speed table, the selection cleared (CB_ERR) included, one start each, two lines or more
 // each: every keystroke is the design's records in one call, every wait the design's, every start
-// one click, asked by the watcher and played by the GUI thread; nothing else is polled and nothing
-// forbidden is called. The watcher's passes are held at the end of every recorded run.
+// one click, asked by the watcher and played by the click's own thread, neither the GUI thread nor a
+// worker; nothing else is polled and nothing forbidden is called. The watcher's passes, the
+// start's order among them, are held at the end of every recorded run.
 TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
 {
     RecordedProgram run(VariantTapwell);
@@ -82,7 +83,16 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
     for (const std::wstring& line : RecordedLines(target))
         EXPECT_EQ(text.substr(0, line.size()), line);
     EXPECT_EQ(KeysPolled(recorded), std::vector<int>({VK_F4, VK_F5}));
-    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click", "sleep", "ask", "post"}),
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click", "sleep", "ask", "post", "mci"}),
+              std::vector<std::string>());
+    EXPECT_EQ(WordsStarting(watcher, {"ask click", "click", "mci"}),
+              std::vector<std::string>(intervals.size(), "ask click"));
+    const DWORD player = ClickThread(recorded);
+    EXPECT_NE(player, 0u);
+    EXPECT_NE(player, recorded.guiThread);
+    EXPECT_NE(player, WatcherThread(recorded));
+    EXPECT_NE(player, SenderThread(recorded));
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, player), {"click", "mci", "close"}),
               std::vector<std::string>(intervals.size(), "click"));
     EXPECT_EQ(ForbiddenCalls(recorded), std::vector<std::string>());
     EXPECT_EQ(ForbiddenImports(recorded), std::vector<std::string>());
@@ -98,16 +108,19 @@ TEST(Recorder, ThePopupsButtonsClickTwiceAndOnlyYesWaits)
     ClickAt(CentreOnScreen(PartsOf(popup).no));
     ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
     RecorderLog recorded = LogOf(run.log);
-    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click", "sleep"}),
-              std::vector<std::string>({"click", "click"}));
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"ask click", "sleep", "mci"}),
+              std::vector<std::string>({"ask click", "ask click"}));
 
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     ClickAt(CentreOnScreen(PartsOf(popup).yes));
     EXPECT_EQ(ExitWithin(run, ExitLimitMs), ExitCode(0));
     recorded = LogOf(run.log);
-    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"click", "sleep"}),
-              std::vector<std::string>({"click", "click", "click", "click", "sleep 1000"}));
+    // The last ask is the end's, which wakes the click's thread to let the device go.
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"ask click", "sleep", "mci"}),
+              std::vector<std::string>({"ask click", "ask click", "ask click", "ask click", "sleep 1000", "ask click"}));
+    EXPECT_EQ(WordsStarting(CallsOf(recorded, ClickThread(recorded)), {"close"}),
+              std::vector<std::string>{"close sound"});
     EXPECT_EQ(ForbiddenCalls(recorded), std::vector<std::string>());
 }
 

@@ -30,7 +30,7 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     ASSERT_TRUE(Asking(run));
     const HWND popup = run.popup;
     const HWND no = PartsOf(popup).no;
-    const size_t before = MciStringCount(run.log);
+    const ClickMark mark = MarkClicks(run.log);
     const std::string askedForALeave = "track leave " + WindowWord(no);
     MoveMouseTo(PointOnScreen(popup, 490, 20));  // from off the button, wherever the pointer was
     MoveMouseUntil(CentreOnScreen(no), [&] { return GuiCallCount(run.log, askedForALeave) >= 1; });
@@ -59,7 +59,10 @@ TEST(RoundButton, PressDragOffAndReleaseElsewhereStillAnswers)
     ReleaseMouse();
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");
-    EXPECT_EQ(MciStringsAfter(run.log, before, 8), ClickStrings(2));
+    // The press and the command ask a click each, a drag apart: two clicks.
+    const AskedClicks seen = ClicksAfter(run.log, mark, 2);
+    EXPECT_EQ(seen.asks, 2u);
+    EXPECT_EQ(seen.clicks.size(), 2u);
 }
 
 // The BUTTON paints its own stock face straight away whenever its state changes, as it does on

@@ -92,6 +92,7 @@ TEST_P(SoakPopups, ManyClosesAnsweredNo)
         if (!AskAndAnswerNo(run, fromRunning, !fromRunning))
             return;
         if (turn == 1) {
+            ClicksAfter(run.log, {}, 0);  // the click's thread makes Wine's objects as it sends
             level = SettledGdiObjects(run);
             ASSERT_TRUE(level > 0);
         } else if (fromRunning && (turn % 20 == 19 || turn == turns - 1)) {

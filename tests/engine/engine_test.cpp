@@ -58,7 +58,9 @@ TEST_F(Engine, F5StartsSendingInOrderAndWaitsTwoHundredThenFifty)
     EXPECT_EQ(RunStateText(), u"hello");
 }
 
-TEST_F(Engine, StartPublishesTextThenIntervalThenRunningThenChangesTheControls)
+// The controls go before running turns true: with Tapwell itself in front, the first unit must
+// find neither of them with the focus. The status text comes after, so its repaint is green.
+TEST_F(Engine, StartPublishesTextThenIntervalHidesTheControlsThenRunsThenShowsRunning)
 {
     Fake.inputText = u"x";
     Fake.selectedSpeed = 0;
@@ -73,7 +75,9 @@ TEST_F(Engine, StartPublishesTextThenIntervalThenRunningThenChangesTheControls)
     HotkeyWatcherPass();
     EXPECT_EQ(seen[4], "read speed text=new interval=200 running=0");
     EXPECT_EQ(seen[5], "ask click text=new interval=1000 running=0");
-    EXPECT_EQ(seen[6], "hide InputBox text=new interval=1000 running=1");
+    EXPECT_EQ(seen[6], "hide InputBox text=new interval=1000 running=0");
+    EXPECT_EQ(seen[7], "hide SpeedList text=new interval=1000 running=0");
+    EXPECT_EQ(seen[8], "status Running text=new interval=1000 running=1");
 }
 
 TEST_F(Engine, F5WhileRunningCapturesNothing)

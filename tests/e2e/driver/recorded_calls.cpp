@@ -16,7 +16,9 @@ const char* const NeverImported[] = {"timeBeginPeriod", "timeEndPeriod",     "Nt
                                      "RegisterHotKey",  "SetWindowsHookExA", "SetWindowsHookExW"};
 const char* const NeverLookedUp[] = {"GetProcAddress", "LoadLibraryA", "LoadLibraryW", "LoadLibraryExA",
                                      "LoadLibraryExW"};
-const char* const ClickStringsInOrder[] = {"stop mp3", "close mp3", "open \"button.mp3\" alias mp3", "play mp3"};
+const char* const PlayString = "play mp3 from 0";
+const char* const OpenString = "open \"button.mp3\" alias mp3";
+const char* const CloseString = "close mp3";
 
 DWORD FirstThreadCalling(const RecorderLog& log, const char* function)
 {
@@ -89,11 +91,8 @@ std::string WindowCallWord(const LoggedCall& call)
         return "track leave " + WindowWordOf(f[1]);
     if (call.function == "InvalidateRect" && f.size() == 4 && NumberIn(f[1]) == 0 && NumberIn(f[2]) != 0)
         return "invalidate " + WindowWordOf(f[0]);
-    if (call.function == "PostMessageW" && f.size() == 5) {
-        if (NumberIn(f[1]) == ClickSoundMessage && NumberIn(f[2]) == 0 && NumberIn(f[3]) == 0)
-            return "ask click " + WindowWordOf(f[0]);
+    if (call.function == "PostMessageW" && f.size() == 5)
         return "post " + f[1] + " " + WindowWordOf(f[0]);
-    }
     if (call.function == "IsWindow" && f.size() == 2)
         return "is window " + WindowWordOf(f[0]);
     if (call.function == "GetWindowTextW" && f.size() == 3)
@@ -109,6 +108,8 @@ std::string WindowCallWord(const LoggedCall& call)
         return "set text " + WindowWordOf(f[0]) + " " + TextIn(f[1]);
     if (call.function == "Delivered" && f.size() == 2 && NumberIn(f[0]) == WM_MOUSELEAVE)
         return "leave delivered " + WindowWordOf(f[1]);
+    if (call.function == "Handled" && f.size() == 4 && NumberIn(f[0]) == WM_NULL)
+        return "answered " + WindowWordOf(f[1]) + " " + f[3];
     return "";
 }
 
@@ -123,6 +124,12 @@ std::string Word(const LoggedCall& call, int inputSize)
     }
     if (call.function == "Sleep" && call.fields.size() == 1)
         return "sleep " + call.fields[0];
+    if (call.function == "SetEvent" && call.fields.size() == 2)
+        return "ask click";
+    if (IsClickString(call, CloseString))
+        return "close sound";
+    if (call.function == "Held" && call.fields.size() == 2)
+        return "held " + TextIn(call.fields[1]);
     if (call.function == "GetAsyncKeyState" && call.fields.size() == 2) {
         const uint64_t key = NumberIn(call.fields[0]);
         const char* name = key == VK_F5 ? "F5" : key == VK_F4 ? "F4" : nullptr;
@@ -141,7 +148,41 @@ std::vector<std::string> Matching(const RecorderLog& log, const char* const* fun
     return found;
 }
 
+unsigned ResultOf(const LoggedCall& call)
+{
+    return call.fields.size() == 6 ? static_cast<unsigned>(NumberIn(call.fields[4])) : ~0u;
+}
+
+// How many calls from `at` on make one click of the design: its play, where that failed the open,
+// and where the open answered 0 the play again; 0 where they do not.
+size_t ClickLength(const std::vector<const LoggedCall*>& calls, size_t at)
+{
+    const auto is = [&](size_t i, const char* command) { return i < calls.size() && IsClickString(*calls[i], command); };
+    if (!is(at, PlayString))
+        return 0;
+    if (ResultOf(*calls[at]) == 0)
+        return 1;
+    if (!is(at + 1, OpenString))
+        return 0;
+    if (ResultOf(*calls[at + 1]) != 0)
+        return 2;
+    return is(at + 2, PlayString) ? 3 : 0;
+}
+
+bool IsMci(const LoggedCall& call)
+{
+    return call.function == "mciSendStringA" || call.function == "mciSendStringW" || call.function == "Held";
+}
+
 }  // namespace
+
+DWORD ClickThread(const RecorderLog& log)
+{
+    for (const LoggedCall& call : log.calls)
+        if (IsMci(call))
+            return call.thread;
+    return 0;
+}
 
 DWORD WatcherThread(const RecorderLog& log)
 {
@@ -162,12 +203,10 @@ std::vector<Call> CallsOf(const RecorderLog& log, DWORD thread)
     const int inputSize = log.bits == 32 ? 28 : 40;
     std::vector<Call> words;
     for (size_t i = 0; i < calls.size(); ++i) {
-        size_t strings = 0;
-        while (strings < 4 && i + strings < calls.size() && IsClickString(*calls[i + strings], ClickStringsInOrder[strings]))
-            ++strings;
-        words.push_back({calls[i]->ticks, strings == 4 ? "click" : Word(*calls[i], inputSize)});
-        if (strings == 4)
-            i += 3;
+        const size_t strings = ClickLength(calls, i);
+        words.push_back({calls[i]->ticks, strings ? "click" : Word(*calls[i], inputSize)});
+        if (strings)
+            i += strings - 1;
     }
     return words;
 }
@@ -240,24 +279,6 @@ size_t MciStringCount(const std::wstring& logPath)
     return MciStringsOf(log).size();
 }
 
-std::vector<std::string> MciStringsAfter(const std::wstring& logPath, size_t before, size_t count)
-{
-    PumpUntil([&] { return MciStringCount(logPath) >= before + count; }, SoundLimitMs);
-    PumpUntilStill([&] { return MciStringCount(logPath); }, [] { return true; }, QuietMs, SoundLimitMs);
-    RecorderLog log;
-    ReadRecorderLog(logPath, log);
-    const std::vector<std::string> all = MciStringsOf(log);
-    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
-}
-
-std::vector<std::string> ClickStrings(int clicks)
-{
-    std::vector<std::string> strings;
-    for (int i = 0; i < clicks; ++i)
-        strings.insert(strings.end(), std::begin(ClickStringsInOrder), std::end(ClickStringsInOrder));
-    return strings;
-}
-
 std::string RecordedExitWithin(const ProgramRun& run, const std::wstring& logPath, DWORD timeoutMs)
 {
     const std::string system = ExitWithin(run, timeoutMs);
@@ -288,7 +309,7 @@ std::vector<Start> StartsOf(const std::vector<Call>& watcherCalls, const std::ve
 {
     std::vector<Start> starts;
     for (const Call& call : watcherCalls)
-        if (call.word.compare(0, 10, "ask click ") == 0 && starts.size() < due.size()) {
+        if (call.word == "ask click" && starts.size() < due.size()) {
             starts.push_back(due[starts.size()]);
             starts.back().ticks = call.ticks;
         }
@@ -371,7 +392,7 @@ WatchedWindows WatchedWindowsOf(const ProgramRun& run)
 std::string WatcherDeparture(const std::vector<Call>& calls, const WatchedWindows& windows, bool stateKnown)
 {
     const std::vector<std::string> start = {"read text " + windows.input + " 1023", "read selection " + windows.speed,
-                                            "ask click " + windows.main,          "hide " + windows.input,
+                                            "ask click",                           "hide " + windows.input,
                                             "hide " + windows.speed,              "set text " + windows.status + " Running"};
     const std::vector<std::string> pause = {"show " + windows.input, "show " + windows.speed,
                                             "set text " + windows.status + " Paused"};
@@ -424,33 +445,70 @@ std::string WatcherDeparture(const std::vector<Call>& calls, const WatchedWindow
 
 namespace {
 
-// The program's MCI strings, a group from each "stop mp3" on: its clicks, and last, as the program
-// ends, a "close mp3" of its own.
+// The string a click still awaits after those it has: the open after a play that failed, the play
+// again after an open that answered 0; none when it is whole, or not a click of the design's.
+const char* Awaited(const PlayedClick& click)
+{
+    if (click.strings == std::vector<std::string>{PlayString} && click.results[0] != 0)
+        return OpenString;
+    if (click.strings == std::vector<std::string>{PlayString, OpenString} && click.results[1] == 0)
+        return PlayString;
+    return nullptr;
+}
+
+// The program's MCI strings, a group for each click, and last, as the program ends, its "close
+// mp3"; a string the recorder held counts as sent, with no answer.
 std::vector<PlayedClick> MciGroups(const RecorderLog& log)
 {
     std::vector<PlayedClick> clicks;
     for (const LoggedCall& call : log.calls) {
-        if (call.function != "mciSendStringA" && call.function != "mciSendStringW")
+        if (!IsMci(call))
             continue;
-        const std::string command = call.fields.empty() ? "" : TextIn(call.fields[0]);
-        if (clicks.empty() || clicks.back().strings.size() == 4 || command == ClickStringsInOrder[0])
+        const char* awaited = clicks.empty() ? nullptr : Awaited(clicks.back());
+        if (!awaited)
             clicks.push_back(PlayedClick{call.ticks, {}, {}, call.thread, false});
         PlayedClick& click = clicks.back();
-        const bool asDue = IsClickString(call, ClickStringsInOrder[click.strings.size()]) ||
-                           (click.strings.empty() && IsClickString(call, ClickStringsInOrder[1]));
-        click.strings.push_back(asDue ? command : InFull(call));
-        click.results.push_back(call.fields.size() == 6 ? static_cast<unsigned>(NumberIn(call.fields[4])) : ~0u);
+        const bool asDue = awaited ? IsClickString(call, awaited)
+                                   : IsClickString(call, PlayString) || IsClickString(call, CloseString);
+        if (call.function == "Held")
+            click.strings.push_back("held " + TextIn(call.fields.size() == 2 ? call.fields[1] : ""));
+        else
+            click.strings.push_back(asDue ? TextIn(call.fields[0]) : InFull(call));
+        click.results.push_back(ResultOf(call));
         if (click.thread != call.thread)
             click.thread = 0;
     }
-    for (PlayedClick& click : clicks)
-        click.played = click.strings == ClickStrings(1) && click.results[2] == 0 && click.results[3] == 0;
+    for (PlayedClick& click : clicks) {
+        const std::vector<unsigned>& r = click.results;
+        click.played = (click.strings == std::vector<std::string>{PlayString} && r[0] == 0) ||
+                       (click.strings == std::vector<std::string>{PlayString, OpenString, PlayString} && r[1] == 0 &&
+                        r[2] == 0);
+    }
     return clicks;
 }
 
 bool IsTheEndsClose(const PlayedClick& group)
 {
-    return group.strings == std::vector<std::string>{ClickStringsInOrder[1]};
+    return group.strings == std::vector<std::string>{CloseString};
+}
+
+bool IsClickOfTheDesign(const PlayedClick& click)
+{
+    const std::vector<unsigned>& r = click.results;
+    return (click.strings == std::vector<std::string>{PlayString} && r[0] == 0) ||
+           (click.strings == std::vector<std::string>{PlayString, OpenString} && r[0] != 0 && r[1] != 0) ||
+           (click.strings == std::vector<std::string>{PlayString, OpenString, PlayString} && r[0] != 0 && r[1] == 0);
+}
+
+std::string ThreadName(const RecorderLog& log, DWORD thread)
+{
+    if (thread == log.guiThread)
+        return "the GUI thread";
+    if (thread == WatcherThread(log))
+        return "the watcher";
+    if (thread == SenderThread(log))
+        return "the sender";
+    return "";
 }
 
 }  // namespace
@@ -461,6 +519,47 @@ std::vector<PlayedClick> ClicksPlayed(const RecorderLog& log)
     if (!clicks.empty() && IsTheEndsClose(clicks.back()))
         clicks.pop_back();
     return clicks;
+}
+
+namespace {
+
+std::vector<int64_t> AskTicks(const RecorderLog& log)
+{
+    std::vector<int64_t> ticks;
+    for (const LoggedCall& call : log.calls)
+        if (call.function == "SetEvent")
+            ticks.push_back(call.ticks);
+    return ticks;
+}
+
+}  // namespace
+
+ClickMark MarkClicks(const std::wstring& logPath)
+{
+    RecorderLog log;
+    ReadRecorderLog(logPath, log);
+    return {AskTicks(log).size(), ClicksPlayed(log).size()};
+}
+
+AskedClicks ClicksAfter(const std::wstring& logPath, const ClickMark& mark, size_t asks)
+{
+    const auto now = [&] {
+        RecorderLog log;
+        ReadRecorderLog(logPath, log);
+        const std::vector<int64_t> asked = AskTicks(log);
+        const std::vector<PlayedClick> clicks = ClicksPlayed(log);
+        AskedClicks seen;
+        seen.asks = asked.size() - std::min(mark.asks, asked.size());
+        seen.clicks.assign(clicks.begin() + static_cast<long>(std::min(mark.clicks, clicks.size())), clicks.end());
+        const std::vector<PlayedClick> groups = MciGroups(log);  // the end's close answers the end's wake
+        seen.answered = seen.asks == 0 || (!groups.empty() && groups.back().ticks > asked.back());
+        return seen;
+    };
+    AskedClicks seen;
+    PumpUntil([&] { return (seen = now()).asks >= asks && seen.answered; }, SoundLimitMs);
+    PumpUntilStill([&] { return MciStringCount(logPath) + 1000000 * now().asks; }, [] { return true; }, QuietMs,
+                   SoundLimitMs);
+    return now();
 }
 
 std::string Described(const PlayedClick& click)
@@ -474,47 +573,55 @@ std::string Described(const PlayedClick& click)
 std::vector<std::string> ClickFaults(const RecorderLog& log, bool openSucceeds)
 {
     std::vector<std::string> faults;
+    const DWORD player = ClickThread(log);
+    if (player != 0 && !ThreadName(log, player).empty())
+        faults.push_back("the click's strings come from " + ThreadName(log, player) + ", thread " +
+                         std::to_string(player) + ", where a thread of the click's own is due");
+    std::vector<uint64_t> events;
+    for (const LoggedCall& call : log.calls)
+        if (call.function == "SetEvent" && !call.fields.empty() &&
+            std::find(events.begin(), events.end(), NumberIn(call.fields[0])) == events.end())
+            events.push_back(NumberIn(call.fields[0]));
+    if (events.size() > 1)
+        faults.push_back("the asks for a click set " + std::to_string(events.size()) + " events, where one is due");
     bool deviceOpen = false;
     const std::vector<PlayedClick> clicks = MciGroups(log);
     for (size_t i = 0; i < clicks.size(); ++i) {
         const PlayedClick& click = clicks[i];
         const std::string which = "click " + std::to_string(i + 1);
-        if (i + 1 == clicks.size() && IsTheEndsClose(click)) {
-            if (click.thread != log.guiThread)
-                faults.push_back("the close as the program ended came from thread " + std::to_string(click.thread) +
-                                 ", not from the GUI thread");
-            if ((click.results[0] == 0) != deviceOpen)
+        if (click.thread != player)
+            faults.push_back(which + " came from thread " + std::to_string(click.thread) +
+                             " (0: from several), not from the thread of the first, " + std::to_string(player));
+        if (click.strings.back().compare(0, 5, "held ") == 0)
+            break;  // MCI held for good: nothing more comes, and nothing answered
+        if (IsTheEndsClose(click)) {
+            if (i + 1 != clicks.size())
+                faults.push_back("strings came after the close that lets the device go: " + Described(clicks[i + 1]));
+            else if ((click.results[0] == 0) != deviceOpen)
                 faults.push_back("the close as the program ended: " + std::to_string(click.results[0]) +
                                  (deviceOpen ? " where 0 is due" : " where it has no device to act on"));
             break;
         }
-        const std::vector<std::string> due = ClickStrings(1);
-        if (i + 1 == clicks.size() && std::equal(click.strings.begin(), click.strings.end(), due.begin()) &&
-            click.strings.size() < due.size())
+        if (i + 1 == clicks.size() && Awaited(click))
             break;  // the run ended in the middle of its last click
-        if (click.strings != due) {
-            std::string sent;
-            for (const std::string& string : click.strings)
-                sent += (sent.empty() ? "\"" : ", \"") + string + "\"";
-            faults.push_back(which + " sent " + sent + " where the four strings of a click are due");
+        if (!IsClickOfTheDesign(click)) {
+            faults.push_back(which + " sent " + Described(click) + " where a click's strings are due: \"" + PlayString +
+                             "\", and where it fails the open and, where that answers 0, the play again");
             continue;
         }
-        if (click.thread != log.guiThread)
-            faults.push_back(which + " came from thread " + std::to_string(click.thread) +
-                             " (0: from several), not from the GUI thread " + std::to_string(log.guiThread));
-        // Whether each string finds the program's device: stop and close the one an earlier click
-        // opened, play the one this click's open did. With the file or the device missing, the
-        // open may fail, with its own code; a string that finds no device fails, with MCI's.
-        const bool opened = click.results[2] == 0;
-        const bool findsDevice[4] = {deviceOpen, deviceOpen, openSucceeds, opened};
-        for (size_t s = 0; s < 4; ++s) {
-            if (s == 2 && !openSucceeds)
-                continue;
-            if ((click.results[s] == 0) != findsDevice[s])
-                faults.push_back(which + ", \"" + click.strings[s] + "\": " + std::to_string(click.results[s]) +
-                                 (findsDevice[s] ? " where 0 is due" : " where it has no device to act on"));
-        }
-        deviceOpen = opened;
+        // The play finds the device that an earlier click opened, or none; the open may fail with
+        // the file or the device missing, with its own code, and where it opened the play again
+        // finds it.
+        if ((click.results[0] == 0) != deviceOpen)
+            faults.push_back(which + ", \"" + PlayString + "\": " + std::to_string(click.results[0]) +
+                             (deviceOpen ? " where 0 is due" : " where it has no device to act on"));
+        if (click.strings.size() >= 2 && openSucceeds && click.results[1] != 0)
+            faults.push_back(which + ", \"" + OpenString + "\": " + std::to_string(click.results[1]) +
+                             " where 0 is due");
+        if (click.strings.size() == 3 && click.results[2] != 0)
+            faults.push_back(which + ", \"" + PlayString + "\" after the open: " + std::to_string(click.results[2]) +
+                             " where 0 is due");
+        deviceOpen = deviceOpen || (click.strings.size() == 3 && click.results[1] == 0);
     }
     return faults;
 }

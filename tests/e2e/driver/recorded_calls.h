@@ -8,10 +8,12 @@
 #include "programs.h"
 #include "recorder.h"
 
-// The workers, by what they do: the watcher polls the keys, the sender injects input; 0 for a
-// thread that has not yet done so. log.guiThread is the thread that made the main window.
+// The workers, by what they do: the watcher polls the keys, the sender injects input, and the
+// click's thread sends the MCI strings; 0 for a thread that has not yet done so. log.guiThread is
+// the thread that made the main window.
 DWORD WatcherThread(const RecorderLog& log);
 DWORD SenderThread(const RecorderLog& log);
+DWORD ClickThread(const RecorderLog& log);
 
 // One thread's calls, in order, as short words:
 //   "unit 0x61", "Enter"   a SendInput call that is exactly the design's keystroke: two records of
@@ -19,15 +21,20 @@ DWORD SenderThread(const RecorderLog& log);
 //   "SendInput ..."        any other, in full
 //   "sleep 8"
 //   "F5 down", "F4 up"     GetAsyncKeyState, by the bit that says the key is down now
-//   "click"                the four strings of a click sound in their order, each sent by
-//                          mciSendStringA with no return buffer and no callback
+//   "click"                the strings of one click, each sent by mciSendStringA with no return
+//                          buffer and no callback: "play mp3 from 0", and where it failed the open
+//                          of button.mp3 as mp3 and, where that answered 0, the play again
+//   "close sound"          "close mp3", with no return buffer and no callback
 //   "mciSendStringA ..."   any other MCI call, in full
+//   "held play mp3 from 0" an MCI string that the recorder held for good
+//   "ask click"            SetEvent: the program sets no event but the one that asks for a click
 //   "enable 0x10020", "disable 0x10020", "destroy 0x10020", "foreground 0x10020"
 //                          EnableWindow, DestroyWindow and SetForegroundWindow of that window
 //   "track leave 0x10020"  TrackMouseEvent asking for that window's leave notice, and nothing else
 //   "invalidate 0x10020"   InvalidateRect of that window's whole client area, to be erased
-//   "ask click 0x10020"    PostMessageW of ClickSoundMessage to that window, with no parameters
-//   "post 0x8001 0x10020"  any other PostMessageW: the message and the window
+//   "post 0x8001 0x10020"  PostMessageW: the message and the window
+//   "answered 0x10020 0x7" a WM_NULL sent to that window, with that lParam, as the GUI thread
+//                          takes it
 //   "is window 0x10020"    IsWindow of that window
 //   anything else          its function and fields
 struct Call {
@@ -54,7 +61,7 @@ struct WatchedWindows {
 WatchedWindows WatchedWindowsOf(const ProgramRun& run);
 // Holds the watcher's calls against the design's pass and says where they first depart from it,
 // or "" if they never do. F5 is polled; down while sending is off, a start: InputBox's text read
-// (1023 units with the NUL), SpeedList's selection read, the click asked of the GUI thread,
+// (1023 units with the NUL), SpeedList's selection read, the click asked of its thread,
 // InputBox and SpeedList hidden, "Running"; down while it is on, nothing; then 200 ms. F5 up, F4 is
 // polled; down, a pause (the two shown, "Paused") and 200 ms. Every pass ends with 50 ms. Whether
 // sending is on follows the watcher's own starts and pauses: `stateKnown` false says the GUI
@@ -91,10 +98,6 @@ size_t GuiCallsWithin(const std::wstring& logPath, const std::string& word, size
 // with a return buffer, a length or a callback window has " (with a reply)" after it.
 std::vector<std::string> MciStringsOf(const RecorderLog& log);
 size_t MciStringCount(const std::wstring& logPath);
-// Waits until `count` strings have come after the first `before`, then until QuietMs pass with no
-// more (the first strings of a click that is not due come at once); gives all after `before`.
-std::vector<std::string> MciStringsAfter(const std::wstring& logPath, size_t before, size_t count);
-std::vector<std::string> ClickStrings(int clicks);  // what that many click sounds send
 
 // How the program ended, by its own exit() in the log and the system's exit code: "exit code 0"
 // when the two agree, and exit() came from the GUI thread. A 32-bit process under qemu once ended
@@ -103,13 +106,11 @@ std::vector<std::string> ClickStrings(int clicks);  // what that many click soun
 // A process that ended without exit() is given by the system's code and says so.
 std::string RecordedExitWithin(const ProgramRun& run, const std::wstring& logPath, DWORD timeoutMs);
 
-// The message the watcher posts to the main window to have the GUI thread play the click.
-const UINT ClickSoundMessage = WM_APP;
-
-// Each click the program sent, from its "stop mp3" on: its strings as sent (in full when one is
-// not the click's) and MCI's answers, the thread (0 when they came from several), and whether it
-// played: the four strings of a click, whose open and play answered 0. The "close mp3" with which
-// the program lets the device go as it ends is no click.
+// Each click the program sent, from its "play mp3 from 0" on: its strings as sent (in full when
+// one is not the click's) and MCI's answers (~0 for a string the recorder held), the thread (0
+// when they came from several), and whether it played: its last play answered 0, after an open
+// that did where there was one. The "close mp3" with which the program lets the device go as it
+// ends is no click.
 struct PlayedClick {
     int64_t ticks;
     std::vector<std::string> strings;
@@ -118,16 +119,34 @@ struct PlayedClick {
     bool played;
 };
 std::vector<PlayedClick> ClicksPlayed(const RecorderLog& log);
-// "\"stop mp3\" 263, \"close mp3\" 263, ... from thread 36": what the program sent and MCI answered.
+
+// How far the log has come in asks for a click and clicks sent, to count from.
+struct ClickMark {
+    size_t asks = 0, clicks = 0;
+};
+ClickMark MarkClicks(const std::wstring& logPath);
+// The asks and the clicks since the mark, and whether the last ask has been answered: a click that
+// began after it. Asks that come while a click is being sent may merge into the next one.
+struct AskedClicks {
+    size_t asks = 0;
+    std::vector<PlayedClick> clicks;
+    bool answered = false;
+};
+// Waits until `asks` asks have come since the mark and the last has been answered, then until QuietMs
+// pass with neither an ask nor a string more (a click that is not due comes at once).
+AskedClicks ClicksAfter(const std::wstring& logPath, const ClickMark& mark, size_t asks);
+
+// "\"play mp3 from 0\" 281, \"open ...\" 0, ... from thread 36": what the program sent and MCI answered.
 std::string Described(const PlayedClick& click);
 // Where the program's clicks break the rules they keep with MCI, whatever the sound path does:
-// every click is the four strings, all from the GUI thread, which keeps the one device of the
-// alias; "stop" and "close" answer 0 while a click of the program's has the device open and fail
-// while none has, and "play" answers 0 after an open that did and fails after one that failed.
-// With openSucceeds (the file in place and a sound device in the session) every open answers 0;
-// without it, an open may fail. As the program ends, a "close mp3" from the GUI thread lets the
-// device go, answering as a click's close does. Each fault as "click 3, \"play mp3\": 263 where
-// 0 is due".
+// every string comes from one thread, neither the GUI thread nor a worker, which keeps the one
+// device of the alias; every ask sets the one event; every click is "play mp3 from 0", which
+// answers 0 once a click of the program's has opened the device and fails while none has, and
+// where it failed the open and, where that answered 0, the play again, answering 0. With
+// openSucceeds (the file in place and a sound device in the session) every open answers 0; without
+// it, an open may fail. As the program ends, a "close mp3" from the same thread lets the device
+// go, answering 0 where a click opened it, and nothing follows it. A string the recorder held ends
+// the checks. Each fault as "click 3, \"play mp3 from 0\": 263 where 0 is due".
 std::vector<std::string> ClickFaults(const RecorderLog& log, bool openSucceeds);
 
 // The GDI objects the program made through its imports, from the recorder's start on, that it has

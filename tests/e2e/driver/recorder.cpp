@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "../fixtures/recorder_link.h"
 #include "limits.h"
 #include "programs.h"
 #include "pump.h"
@@ -85,6 +86,16 @@ bool IsLowSurrogate(uint32_t unit)
 }
 
 }  // namespace
+
+HeldSound::HeldSound()
+{
+    SetEnvironmentVariableW(RecorderMciVariable, L"hang");
+}
+
+HeldSound::~HeldSound()
+{
+    SetEnvironmentVariableW(RecorderMciVariable, nullptr);
+}
 
 bool StartRecordedProgram(const std::wstring& exe, const std::wstring& workingDir, const std::wstring& logPath,
                           PROCESS_INFORMATION& process, std::string& why)

@@ -20,6 +20,11 @@
 //       most 32 are listed, and none when cbSize is not this architecture's sizeof(INPUT)
 //   mciSendStringA|mciSendStringW <command> <return buffer> <return length> <callback> <result>
 //       <ticks at return>
+//   Held mciSendStringA|mciSendStringW <command>
+//                                 no call: with TAPWELL_RECORDER_MCI=hang in the program's
+//                                 environment, an MCI string on its way in, which the recorder
+//                                 then holds for good, as an MCI that never returns would
+//   SetEvent <event> <result>
 //   timeBeginPeriod|timeEndPeriod <period> <result>
 //   NtSetTimerResolution <resolution> <set> <status>
 //   RegisterHotKey <window> <id> <modifiers> <key> <result>
@@ -50,6 +55,9 @@
 //   exit <code>                   the C runtime's exit(), logged on entry: WinMain's return value
 //   Delivered <message> <window>  no call: a WM_MOUSELEAVE the GUI thread took from its queue, seen
 //                                 by a WH_GETMESSAGE hook of the recorder's own on that thread
+//   Handled <message> <window> <wParam> <lParam>
+//                                 no call: a WM_NULL sent to a window of the GUI thread, as that
+//                                 thread takes it, seen by a WH_CALLWNDPROC hook of the recorder's
 // Numbers are decimal, or hexadecimal after 0x; strings are in double quotes with the escapes \",
 // \\, \xNN (a byte) and \uNNNN (a UTF-16 unit), cut after 1024 units, or the word null. Ticks
 // are the program's QueryPerformanceCounter: the driver's clock for a 64-bit program, but under
@@ -71,6 +79,16 @@
 // When it fails, why says where: the launcher's start, its exit code, or the recorder's wait.
 bool StartRecordedProgram(const std::wstring& exe, const std::wstring& workingDir, const std::wstring& logPath,
                           PROCESS_INFORMATION& process, std::string& why);
+
+// While one lives, the recorder in each program started holds every MCI string the program sends
+// for good, as an MCI that never returns would: the program's environment names it
+// (TAPWELL_RECORDER_MCI=hang).
+struct HeldSound {
+    HeldSound();
+    ~HeldSound();
+    HeldSound(const HeldSound&) = delete;
+    HeldSound& operator=(const HeldSound&) = delete;
+};
 
 struct LoggedCall {
     int64_t ticks = 0;
