@@ -1,8 +1,9 @@
 // Wine's cost for each click sound: a hundred clicks of the program in one process, by presses on
-// SpeedList, and as many of the clicks floor, a bare program that sends the same four MCI
-// strings, in turns in the same session. What each click leaves in memory, how long its open
-// takes among the first clicks and the last, and the threads and descriptors that the clicks
-// leave: set against the bare program's, they tell Wine's share from the program's.
+// SpeedList, and as many of the clicks floor, a bare program that sends the same MCI strings from
+// a thread of its own, in turns in the same session. What each click leaves in memory, how long
+// its strings take among the first clicks and the last (the first opens the device), and the
+// threads and descriptors that the clicks leave: set against the bare program's, they tell Wine's
+// share from the program's.
 #include <windows.h>
 
 #include <algorithm>
@@ -60,8 +61,8 @@ bool PressSpeedList(HWND speed)
     return dropped;
 }
 
-// The clicks floor's `count`th click: the milliseconds its open took, which it writes in its
-// title, or negative if it did not answer within 10 s.
+// The clicks floor's `count`th click: the milliseconds its strings took, which its click thread
+// writes in its title, or negative if it did not answer within 10 s.
 double ClickBare(HWND window, int count)
 {
     PostMessageW(window, WM_APP, 0, 0);
@@ -72,20 +73,34 @@ double ClickBare(HWND window, int count)
     return answered ? microseconds / 1000.0 : -1;
 }
 
-// Each open of the click sound that the recorder saw the program send, in ms, in order.
-std::vector<double> OpensOf(const std::wstring& logPath)
+// How long each click's strings took, from the first one's start to the last one's return, as the
+// recorder saw the program send them, in ms, in order: a click begins with its play, but for the
+// play again that follows an open.
+std::vector<double> ClickTimesOf(const std::wstring& logPath)
 {
-    std::vector<double> opens;
+    std::vector<double> times;
     RecorderLog log;
     if (!ReadRecorderLog(logPath, log) || log.frequency <= 0)
-        return opens;
+        return times;
+    int64_t began = 0, returned = 0;
+    bool afterOpen = false;
     // mciSendStringA <command> <return buffer> <return length> <callback> <result> <ticks at return>
-    for (const LoggedCall& call : log.calls)
-        if (call.function == "mciSendStringA" && call.fields.size() == 6 &&
-            TextIn(call.fields[0]) == "open \"button.mp3\" alias mp3")
-            opens.push_back(1000.0 * static_cast<double>(static_cast<int64_t>(NumberIn(call.fields[5])) - call.ticks) /
-                            static_cast<double>(log.frequency));
-    return opens;
+    for (const LoggedCall& call : log.calls) {
+        if (call.function != "mciSendStringA" || call.fields.size() != 6)
+            continue;
+        const std::string command = TextIn(call.fields[0]);
+        if (command == "play mp3 from 0" && !afterOpen) {
+            if (began)
+                times.push_back(1000.0 * static_cast<double>(returned - began) / static_cast<double>(log.frequency));
+            began = call.ticks;
+        }
+        if (command != "close mp3")
+            returned = static_cast<int64_t>(NumberIn(call.fields[5]));
+        afterOpen = command == "open \"button.mp3\" alias mp3";
+    }
+    if (began)
+        times.push_back(1000.0 * static_cast<double>(returned - began) / static_cast<double>(log.frequency));
+    return times;
 }
 
 std::vector<double> Part(const std::vector<double>& all, size_t from, size_t count)
@@ -156,7 +171,7 @@ void MeasureCostPerClick()
             why = notFound;
     }
     Snapshots programSeen, bareSeen;
-    std::vector<double> bareOpens;
+    std::vector<double> bareTimes;
     int dropped = 0;
     if (why.empty()) {
         const HWND speed = MainControlsOf(program.run).speed;
@@ -169,7 +184,7 @@ void MeasureCostPerClick()
             PumpFinely(std::max(0.0, cycle + halfCycleMs - NowMs()));
             if (i == 0 || i == 10)
                 Snapshot(bare.unixPid, bareSeen);
-            Keep(bareOpens, ClickBare(bare.run.main, i + 1));
+            Keep(bareTimes, ClickBare(bare.run.main, i + 1));
             PumpFinely(std::max(0.0, cycle + 2 * halfCycleMs - NowMs()));
         }
         Snapshot(program.unixPid, programSeen);
@@ -179,30 +194,33 @@ void MeasureCostPerClick()
     End(program);
     End(bare);
     ReleaseUnixPid(starter);
-    const std::vector<double> opens = why.empty() ? OpensOf(logPath) : std::vector<double>();
+    const std::vector<double> times = why.empty() ? ClickTimesOf(logPath) : std::vector<double>();
     DeleteFileW(logPath.c_str());
-    if (why.empty() && (opens.size() != clicks || dropped != clicks || bareOpens.size() != clicks))
-        why = "not every click came: " + std::to_string(opens.size()) + " opens of the program for " +
-              std::to_string(dropped) + " presses that dropped SpeedList, " + std::to_string(bareOpens.size()) +
+    if (why.empty() && (times.size() != clicks || dropped != clicks || bareTimes.size() != clicks))
+        why = "not every click came: " + std::to_string(times.size()) + " clicks of the program for " +
+              std::to_string(dropped) + " presses that dropped SpeedList, " + std::to_string(bareTimes.size()) +
               " of the bare program, of " + std::to_string(clicks) + " each";
     const std::string note = why.empty() ? NoSoundNote() : why;
     const auto use = [&](const std::vector<double>& samples) { return why.empty() ? samples : std::vector<double>(); };
 
-    const std::vector<double> first = Part(opens, 0, 10), last = Part(opens, clicks - 10, 10);
-    const std::vector<double> bareFirst = Part(bareOpens, 0, 10), bareLast = Part(bareOpens, clicks - 10, 10);
+    const std::vector<double> first = Part(times, 0, 1), later = Part(times, 1, 9), last = Part(times, clicks - 10, 10);
+    const std::vector<double> bareFirst = Part(bareTimes, 0, 1), bareLater = Part(bareTimes, 1, 9),
+                              bareLast = Part(bareTimes, clicks - 10, 10);
     Row("Cost per click", "private bytes per click, clicks 11-100", "KiB", use(GrowthPerClick(programSeen)),
         MedianOr(GrowthPerClick(bareSeen), -1), "bare program: the same strings, clicks 11-100",
         note.empty() ? ThreadsChanged(programSeen, bareSeen) : note);
-    Row("Cost per click", "MCI open, clicks 1-10", "ms", use(first), MedianOr(bareFirst, -1),
-        "bare program: clicks 1-10", note);
-    Row("Cost per click", "MCI open, clicks 91-100", "ms", use(last), MedianOr(bareLast, -1),
+    Row("Cost per click", "a click's MCI strings, click 1: the open", "ms", use(first), MedianOr(bareFirst, -1),
+        "bare program: click 1", note);
+    Row("Cost per click", "a click's MCI strings, clicks 2-10", "ms", use(later), MedianOr(bareLater, -1),
+        "bare program: clicks 2-10", note);
+    Row("Cost per click", "a click's MCI strings, clicks 91-100", "ms", use(last), MedianOr(bareLast, -1),
         "bare program: clicks 91-100", note);
     char bareGrowth[96] = "";
-    if (!bareFirst.empty() && !bareLast.empty())
-        std::snprintf(bareGrowth, sizeof bareGrowth, "the bare program's: %.1f ms against %.1f, %.2f",
-                      Median(bareLast), Median(bareFirst), Median(bareLast) / Median(bareFirst));
-    Row("Cost per click", "MCI open, clicks 91-100 against clicks 1-10", "ms", use(last), MedianOr(first, -1),
-        "its own clicks 1-10", why.empty() ? bareGrowth : why);
+    if (!bareLater.empty() && !bareLast.empty())
+        std::snprintf(bareGrowth, sizeof bareGrowth, "the bare program's: %.2f ms against %.2f, %.2f",
+                      Median(bareLast), Median(bareLater), Median(bareLast) / Median(bareLater));
+    Row("Cost per click", "a click's MCI strings, clicks 91-100 against 2-10", "ms", use(last), MedianOr(later, -1),
+        "its own clicks 2-10", why.empty() ? bareGrowth : why);
     CountRow("threads after 100 clicks", programSeen.threads, bareSeen.threads, why);
     CountRow("open descriptors after 100 clicks", programSeen.descriptors, bareSeen.descriptors, why);
 }

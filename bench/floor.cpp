@@ -6,22 +6,33 @@
 //                   running flag every 10 ms, one that reads the state of F5 and F4 every 50 ms
 //   reaction        a window with a status text, and a watcher that polls F5 and F4 as the
 //                   program's does: F5 types one unit at once and shows "Running", F4 "Paused"
-//   reaction sound  the same, and F5 plays the program's click sound before it types
-//   clicks          a window that plays the program's click sound on its own thread for each
-//                   WM_APP posted to it, as a press on the program's SpeedList does, and titles
-//                   itself "K US": K clicks so far, US the microseconds that the last open took
+//   reaction sound  the same, and F5 plays a click sound on the watcher before it types, as the
+//                   design's four MCI strings (stop, close, open, play) and the older program did
+//   reaction clicking
+//                   the reaction floor, and F5 asks a thread of its own for the program's click
+//                   as it starts typing: the least the program's design allows
+//   clicks          a window that asks a thread of its own for the program's click for each WM_APP
+//                   posted to it, as a press on the program's SpeedList does; that thread titles
+//                   the window "K US": K clicks so far, US the microseconds their strings took
+//   speedlist [clicking]
+//                   a window with one drop-down list of SpeedList's size and entries, and nothing
+//                   more: what a press on it costs the window's thread; with clicking, each press
+//                   also asks a thread of its own for the program's click, as SpeedList does
 //   typing [sound] MS TEXT
 //                   no window: types TEXT one unit every 8 ms, Enter, waits MS and 10 ms, and
-//                   starts over until it is ended; with sound, it first plays the program's click
-//                   sound, as the program does on F5, whose stream Wine keeps running after it
+//                   starts over until it is ended; with sound, it first plays the program's click,
+//                   whose stream Wine keeps running after it
 #include <windows.h>
 
 #include <atomic>
+#include <initializer_list>
 
 namespace {
 
 std::atomic<bool> running{false};
 HWND status = nullptr;
+HWND floorWindow = nullptr;
+HANDLE clickAsked = nullptr;
 // Loaded only by the floors that play the click sound, so that the others stay bare.
 using MciSendString = DWORD(WINAPI*)(LPCSTR, LPSTR, UINT, HWND);
 MciSendString sendMciString = nullptr;
@@ -73,40 +84,64 @@ MciSendString LoadMciSendString()
         reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"winmm.dll"), "mciSendStringA")));
 }
 
-// The program's click sound: the same four MCI commands, every result ignored. Returns the
-// microseconds that the open took.
-LONGLONG PlayClickSound()
+// The program's click: the device opened once and played again from its start, every result
+// ignored but the play's, whose failure means that nothing is open yet.
+void SendClickStrings()
+{
+    if (sendMciString("play mp3 from 0", nullptr, 0, nullptr) == 0)
+        return;
+    if (sendMciString("open \"button.mp3\" alias mp3", nullptr, 0, nullptr) == 0)
+        sendMciString("play mp3 from 0", nullptr, 0, nullptr);
+}
+
+// The design's click as the older program played it: four strings, the last click stopped and
+// closed first.
+void SendFourStrings()
 {
     sendMciString("stop mp3", nullptr, 0, nullptr);
     sendMciString("close mp3", nullptr, 0, nullptr);
-    LARGE_INTEGER before, after, frequency;
-    QueryPerformanceCounter(&before);
     sendMciString("open \"button.mp3\" alias mp3", nullptr, 0, nullptr);
-    QueryPerformanceCounter(&after);
     sendMciString("play mp3", nullptr, 0, nullptr);
-    QueryPerformanceFrequency(&frequency);
-    return (after.QuadPart - before.QuadPart) * 1000000 / frequency.QuadPart;
 }
 
-// A click for each WM_APP, on the window's own thread as the program's SpeedList plays its own.
-void ClickOnRequest(HWND window)
+// The program's click thread: one click for each wake, asks that come meanwhile merged; with a
+// window, each click's strings timed in its title.
+DWORD WINAPI ClickThread(void*)
 {
-    static int clicks = 0;
-    const LONGLONG microseconds = PlayClickSound();
-    wchar_t title[32];
-    wsprintfW(title, L"%d %d", ++clicks, static_cast<int>(microseconds));
-    SetWindowTextW(window, title);
+    for (int clicks = 1;; ++clicks) {
+        WaitForSingleObject(clickAsked, INFINITE);
+        LARGE_INTEGER before, after, frequency;
+        QueryPerformanceCounter(&before);
+        SendClickStrings();
+        QueryPerformanceCounter(&after);
+        QueryPerformanceFrequency(&frequency);
+        if (floorWindow) {
+            wchar_t title[32];
+            wsprintfW(title, L"%d %d", clicks,
+                      static_cast<int>((after.QuadPart - before.QuadPart) * 1000000 / frequency.QuadPart));
+            SetWindowTextW(floorWindow, title);
+        }
+    }
 }
 
-// The program's watcher without the text, the speed or the controls to hide, and without the
-// click sound unless asked.
+void StartClickThread()
+{
+    sendMciString = LoadMciSendString();
+    clickAsked = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    CreateThread(nullptr, 0, ClickThread, nullptr, 0, nullptr);
+}
+
+// The program's watcher without the text, the speed or the controls to hide: with a click of its
+// own (the four strings before it types), or one asked of the click thread, or none.
 DWORD WINAPI ReactingWatcher(void*)
 {
     for (;;) {
         if (KeyDown(VK_F5)) {
             if (!running.load()) {
-                if (sendMciString)
-                    PlayClickSound();
+                if (clickAsked)
+                    SetEvent(clickAsked);
+                else if (sendMciString)
+                    SendFourStrings();
                 SendUnit(L'x');
                 running.store(true);
                 SetWindowTextW(status, L"Running");
@@ -144,10 +179,13 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         PostQuitMessage(0);
         return 0;
     }
-    if (message == WM_APP && sendMciString) {
-        ClickOnRequest(window);
+    if (message == WM_APP && clickAsked) {
+        SetEvent(clickAsked);
         return 0;
     }
+    // A press on the speedlist floor's list, which tells its parent before it takes the press.
+    if (message == WM_PARENTNOTIFY && LOWORD(wParam) == WM_LBUTTONDOWN && clickAsked)
+        SetEvent(clickAsked);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -184,7 +222,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         const wchar_t* arguments = AfterWord(mode);
         if (StartsWith(arguments, L"sound")) {
             sendMciString = LoadMciSendString();
-            PlayClickSound();
+            SendClickStrings();
             arguments = AfterWord(arguments);
         }
         return TypeForever(arguments);
@@ -197,19 +235,35 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     floorClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     floorClass.lpszClassName = L"TapwellFloor";
     RegisterClassW(&floorClass);
-    const HWND window = CreateWindowExW(0, L"TapwellFloor", L"Floor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 420,
-                                        300, 120, nullptr, nullptr, instance, nullptr);
-    if (StartsWith(mode, L"polling")) {
+    const bool speedList = StartsWith(mode, L"speedlist");
+    // The speedlist floors sit clear of the program's window and of each other: the bench presses
+    // the lists of all three by turns.
+    const bool clicking = StartsWith(AfterWord(mode), L"clicking");
+    const HWND window = CreateWindowExW(0, L"TapwellFloor", L"Floor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                        speedList ? 720 : 40, speedList ? (clicking ? 360 : 560) : 420, 300,
+                                        speedList ? 180 : 120, nullptr, nullptr, instance, nullptr);
+    if (speedList) {
+        const HWND list = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 20, 10, 260,
+                                          117, window, nullptr, instance, nullptr);
+        for (const wchar_t* entry : {L"Low    (1/s)", L"Medium (5/s)", L"High   (20/s)"})
+            SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+        SendMessageW(list, CB_SETCURSEL, 1, 0);
+        if (clicking)
+            StartClickThread();
+    } else if (StartsWith(mode, L"polling")) {
         CreateThread(nullptr, 0, FlagPoller, nullptr, 0, nullptr);
         CreateThread(nullptr, 0, KeyPoller, nullptr, 0, nullptr);
     } else if (StartsWith(mode, L"reaction")) {
         if (StartsWith(AfterWord(mode), L"sound"))
             sendMciString = LoadMciSendString();
+        else if (clicking)
+            StartClickThread();
         status = CreateWindowExW(0, L"STATIC", L"Ready", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24, window, nullptr,
                                  instance, nullptr);
         CreateThread(nullptr, 0, ReactingWatcher, nullptr, 0, nullptr);
     } else if (StartsWith(mode, L"clicks")) {
-        sendMciString = LoadMciSendString();
+        floorWindow = window;
+        StartClickThread();
     }
 
     MSG message;

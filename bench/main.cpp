@@ -5,7 +5,7 @@
 // recorder.dll and button.mp3. The samples file gets every sample behind the figures, for the
 // picture. XDOTOOL is the Windows path of the Unix xdotool, which types the same texts as a peer,
 // and none says that it is absent. PARTS, separated by commas, limits the run to some of start,
-// reaction, pace, typing, clicks, idle and peer (the peer still needs --peer).
+// reaction, pace, typing, held, clicks, idle and peer (the peer still needs --peer).
 #include <windows.h>
 
 #include <cstdio>
@@ -106,7 +106,12 @@ int main(int argc, char** argv)
     if (Runs(options, "reaction")) {
         Stage("presses of F5 and F4 for the floors");
         const Reactions floor = Press(ReactionFloor);
-        LaterPressRows(program, withoutSound, floor, Press(SoundFloor));
+        const Reactions soundFloor = Press(SoundFloor);
+        LaterPressRows(program, withoutSound, floor, soundFloor, Press(ClickingFloor));
+    }
+    if (Runs(options, "held")) {
+        Stage("the window's thread during a click");
+        MeasureHeldThread();
     }
     if (Runs(options, "clicks")) {
         Stage("cost per click");

@@ -13,6 +13,7 @@
 struct FreshRuns {
     std::vector<double> start, unit, running, exit, heard, withoutSoundUnit;
     std::vector<double> floorStart, floorUnit, floorRunning, floorExit, soundFloorUnit, soundFloorHeard;
+    std::vector<double> clickingFloorUnit, clickingFloorRunning, clickingFloorHeard;
 };
 FreshRuns MeasureFreshRuns();
 void StartRows(const FreshRuns& runs);
@@ -27,7 +28,11 @@ struct Reactions {
 Reactions Press(Subject subject);
 void FirstPressRows(const FreshRuns& runs);
 void LaterPressRows(const Reactions& program, const Reactions& withoutSound, const Reactions& floor,
-                    const Reactions& soundFloor);
+                    const Reactions& soundFloor, const Reactions& clickingFloor);
+
+// held.cpp: how long a click holds the window's thread: the longest wait for an answer to a
+// message sent during a press on SpeedList, beside a window with a drop-down list and nothing more.
+void MeasureHeldThread();
 
 // pace.cpp: Enter to Enter at each speed and length of text, beside the design.
 void MeasurePace(const Program& tapwell);

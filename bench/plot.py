@@ -7,8 +7,7 @@ Left, the pace: every Enter-to-Enter period of lines of 1, 10 and 100 units at L
 High, against the design's lines (interval + 10 ms + 8 ms a unit). Right, the reactions with the
 session's sound device on: F5 to the first unit typed and F5 to the click's first sample in the
 sink, on the first press of a fresh program and on later presses, and F4 to "Paused", against the
-floors. Each build beside the other, both under Wine 8 (Wine 10's sessions have no sound device,
-so their reactions are another case and are left out). The samples come from the files that
+floors. Each build beside the other, both under Wine 8 (Wine 10's figures are in the table). The samples come from the files that
 tapwell-bench wrote for each build (ROOT/build/bench-samples-win64.csv and -win32.csv), the floors
 from the table's CSV (ROOT/build/bench.csv).
 """
@@ -32,17 +31,20 @@ UNITS = [1, 10, 100]
 # are measured against.
 REACTIONS = [
     ("F5 to first unit,\nfirst press", "F5 to first unit, first press",
-     [("F5 to first unit, first press", "reaction"), ("F5 to first unit, first press (sound floor)", "sound")]),
+     [("F5 to first unit, first press", "reaction"), ("F5 to first unit, first press (clicking floor)", "clicking"),
+      ("F5 to first unit, first press (sound floor)", "sound")]),
     ("F5 to click heard,\nfirst press", "F5 to click heard, first press",
      [("F5 to click heard, first press", "heard")]),
     ("F5 to first unit,\nlater presses", "F5 to first unit, later presses",
-     [("F5 to first unit, later presses", "reaction"), ("F5 to first unit, later presses (sound floor)", "sound")]),
+     [("F5 to first unit, later presses", "reaction"), ("F5 to first unit, later presses (clicking floor)", "clicking"),
+      ("F5 to first unit, later presses (sound floor)", "sound")]),
     ("F5 to click heard,\nlater presses", "F5 to click heard, later presses",
      [("F5 to click heard, later presses", "heard")]),
     ("F4 to \"Paused\",\nlater presses", "F4 to Paused, later presses", [("F4 to Paused, later presses", "reaction")]),
 ]
 FLOORS = {
     "reaction": ("reaction floor: a bare window that polls F5 and F4 as the program does", "black", "-"),
+    "clicking": ("clicking floor: the same, asking a thread of its own for the click as it types", "tab:red", "-."),
     "sound": ("sound floor: the same, playing the click sound before it types", "tab:purple", "--"),
     "heard": ("sound floor's click: its first sample in the sink", "tab:green", ":"),
 }

@@ -88,34 +88,54 @@ void FirstPressRows(const FreshRuns& runs)
 {
     const char* why = runs.start.empty() ? notStarted : "not seen within 10 s";
     const std::string first = ", first press";
+    const std::string unheard = runs.start.empty() ? why : "no click heard";
     Row("Reaction", "F5 to first unit" + first, "ms", runs.unit, MedianOr(runs.floorUnit, -1),
         "reaction floor: first press", F5Note(runs.unit, why));
+    Row("Reaction", "F5 to first unit" + first + " (clicking floor)", "ms", runs.unit,
+        MedianOr(runs.clickingFloorUnit, -1), "clicking floor: first press", F5Note(runs.unit, why));
     Row("Reaction", "F5 to first unit" + first + " (sound floor)", "ms", runs.unit, MedianOr(runs.soundFloorUnit, -1),
         "sound floor: first press", F5Note(runs.unit, why));
     Row("Reaction", "F5 to click heard" + first, "ms", runs.heard, MedianOr(runs.soundFloorHeard, -1),
-        "sound floor: its click heard, first press", Unheard(runs.heard, runs.start.empty() ? why : "no click heard"));
+        "sound floor: its click heard, first press", Unheard(runs.heard, unheard));
+    Row("Reaction", "F5 to click heard" + first + " (clicking floor)", "ms", runs.heard,
+        MedianOr(runs.clickingFloorHeard, -1), "clicking floor: its click heard, first press",
+        Unheard(runs.heard, unheard));
     Row("Reaction", "F5 to Running" + first, "ms", runs.running, MedianOr(runs.floorRunning, -1),
         "reaction floor: first press", F5Note(runs.running, why));
+    Row("Reaction", "F5 to Running" + first + " (clicking floor)", "ms", runs.running,
+        MedianOr(runs.clickingFloorRunning, -1), "clicking floor: first press", F5Note(runs.running, why));
+    // Where Wine makes the clicking floor slower than the reaction floor, the cause is Wine's, and
+    // shows without Tapwell.
+    Row("Reaction", "clicking floor: F5 to first unit" + first, "ms", runs.clickingFloorUnit,
+        MedianOr(runs.floorUnit, -1), "reaction floor: first press", runs.clickingFloorUnit.empty() ? why : "");
     SoundFileRows("first press", runs.unit, runs.withoutSoundUnit, MedianOr(runs.floorUnit, -1),
                   "reaction floor: first press", why);
 }
 
 void LaterPressRows(const Reactions& program, const Reactions& withoutSound, const Reactions& floor,
-                    const Reactions& soundFloor)
+                    const Reactions& soundFloor, const Reactions& clickingFloor)
 {
     const std::string later = ", later presses";
     const char* unseen = program.started ? "not seen within 10 s" : notStarted;
     const std::string unheard = program.started ? "no click heard" : notStarted;
     Row("Reaction", "F5 to first unit" + later, "ms", program.unit, MedianOr(floor.unit, -1), "reaction floor",
         F5Note(program.unit, unseen));
+    Row("Reaction", "F5 to first unit" + later + " (clicking floor)", "ms", program.unit,
+        MedianOr(clickingFloor.unit, -1), "clicking floor", F5Note(program.unit, unseen));
     Row("Reaction", "F5 to first unit" + later + " (sound floor)", "ms", program.unit, MedianOr(soundFloor.unit, -1),
         "sound floor", F5Note(program.unit, unseen));
     Row("Reaction", "F5 to click heard" + later, "ms", program.heard, MedianOr(soundFloor.heard, -1),
         "sound floor: its click heard", Unheard(program.heard, unheard));
+    Row("Reaction", "F5 to click heard" + later + " (clicking floor)", "ms", program.heard,
+        MedianOr(clickingFloor.heard, -1), "clicking floor: its click heard", Unheard(program.heard, unheard));
     Row("Reaction", "first unit to click heard" + later, "ms", program.unitToHeard,
         MedianOr(soundFloor.unitToHeard, -1), "sound floor: the same", Unheard(program.unitToHeard, unheard));
     Row("Reaction", "F5 to Running" + later, "ms", program.running, MedianOr(floor.running, -1), "reaction floor",
         F5Note(program.running, unseen));
+    Row("Reaction", "F5 to Running" + later + " (clicking floor)", "ms", program.running,
+        MedianOr(clickingFloor.running, -1), "clicking floor", F5Note(program.running, unseen));
+    Row("Reaction", "clicking floor: F5 to first unit" + later, "ms", clickingFloor.unit, MedianOr(floor.unit, -1),
+        "reaction floor", clickingFloor.unit.empty() ? unseen : "");
     Row("Reaction", "F4 to last unit" + later, "ms", program.lastUnit, MedianOr(floor.paused, -1),
         "reaction floor: F4 to Paused", program.lastUnit.empty() ? unseen : "");
     Row("Reaction", "F4 to Paused" + later, "ms", program.paused, MedianOr(floor.paused, -1), "reaction floor",

@@ -63,7 +63,7 @@ Run RunOnce(Subject subject, SoundRecording* recording)
 }  // namespace
 
 // The runs of the program, with its click sound and without, and of the floors alternate, so that
-// a change in the machine's load falls on all four; the sink is recorded throughout, for the same
+// a change in the machine's load falls on all five; the sink is recorded throughout, for the same
 // reason.
 FreshRuns MeasureFreshRuns()
 {
@@ -85,6 +85,10 @@ FreshRuns MeasureFreshRuns()
         const Run soundFloor = RunOnce(SoundFloor, listening);
         Keep(runs.soundFloorUnit, soundFloor.unit);
         Keep(runs.soundFloorHeard, soundFloor.heard);
+        const Run clickingFloor = RunOnce(ClickingFloor, listening);
+        Keep(runs.clickingFloorUnit, clickingFloor.unit);
+        Keep(runs.clickingFloorRunning, clickingFloor.running);
+        Keep(runs.clickingFloorHeard, clickingFloor.heard);
         Keep(runs.withoutSoundUnit, RunOnce(TapwellWithoutSound, listening).unit);
     }
     if (listening)

@@ -55,7 +55,7 @@ bool IsTapwell(Subject subject)
 
 bool Clicks(Subject subject)
 {
-    return subject == Tapwell || subject == SoundFloor;
+    return subject == Tapwell || subject == SoundFloor || subject == ClickingFloor;
 }
 
 bool LaunchSubject(Subject subject, Program& program)
@@ -63,8 +63,10 @@ bool LaunchSubject(Subject subject, Program& program)
     if (IsTapwell(subject))
         return Launch(L"tapwell.exe", L"", L"TapwellGUI", program,
                       SoundFolder(subject == Tapwell ? SoundPresent : SoundMissing));
-    return Launch(L"tapwell-floor.exe", subject == SoundFloor ? L"reaction sound" : L"reaction", L"TapwellFloor",
-                  program);
+    const wchar_t* mode = subject == SoundFloor      ? L"reaction sound"
+                          : subject == ClickingFloor ? L"reaction clicking"
+                                                     : L"reaction";
+    return Launch(L"tapwell-floor.exe", mode, L"TapwellFloor", program);
 }
 
 HWND StatusOf(const Program& program, bool tapwell)

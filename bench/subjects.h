@@ -23,9 +23,10 @@ void End(Program& program);
 bool Ended(const Program& program);
 
 // What is pressed: the program, started where its click sound lies or in a folder without it, or
-// one of the two reaction floors, the second of which plays the program's click sound before it
-// types.
-enum Subject { Tapwell, TapwellWithoutSound, ReactionFloor, SoundFloor };
+// one of the reaction floors: the bare one; the sound floor, which plays a click before it types,
+// as the older program did; and the clicking floor, which asks a thread of its own for the
+// program's click as it starts typing, the least the program's design allows.
+enum Subject { Tapwell, TapwellWithoutSound, ReactionFloor, SoundFloor, ClickingFloor };
 bool IsTapwell(Subject subject);
 bool Clicks(Subject subject);  // plays the click sound on F5
 bool LaunchSubject(Subject subject, Program& program);

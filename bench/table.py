@@ -30,16 +30,21 @@ FIELDS = ["section", "row", "build", "unit", "median", "p95", "samples", "floor"
 SECTIONS = {
     "Start": "5 runs of a fresh program; the floor is the reaction floor, a bare window with a watcher",
     "Reaction": "the first press of each of the 5 runs, then 30 presses at High with 100 units, "
-                "wandering over the 50 ms polling period; the sound floor also plays the click sound; "
-                "a click is heard at its first sample in the session's sink, which is recorded throughout",
+                "wandering over the 50 ms polling period; the sound floor also plays a click before it types "
+                "(the older program's order), the clicking floor asks a thread of its own for the program's click "
+                "as it starts typing; a click is heard at its first sample in the session's sink, which is "
+                "recorded throughout",
+    "Held": "20 presses on SpeedList, each closed again with Escape, while the bench asks the window again and "
+            "again whether its thread is free (WM_NULL); the longest wait for an answer in the 2.5 s from each press, "
+            "beside the same presses on the speedlist floor: a window with one drop-down list and no click",
     "Sound file": "F5 to the first unit of the program started in a folder without button.mp3, beside "
                   "the reaction floor, and with it beside without: 5 runs and 30 later presses each, in the same run",
     "Pace": "10 cycles each; the floor is the design: interval + 10 ms + 8 ms a unit",
     "Typing": "CPU over each of 8 s at High with 100 units, memory after them, beside the typing floor: the same "
               "click sound, then the same text and waits, with nothing else",
-    "Cost per click": "100 presses on SpeedList in one process, the recorder in it timing each open, and "
-                      "100 clicks of a bare program sending the same four MCI strings, by turns, each "
-                      "every 800 ms; memory, threads and descriptors read 800 ms after a click",
+    "Cost per click": "100 presses on SpeedList in one process, the recorder in it timing each click's MCI "
+                      "strings, and 100 clicks of a bare program sending the same strings from a thread of its "
+                      "own, by turns, each every 800 ms; memory, threads and descriptors read 800 ms after a click",
     "Idle": "30 s in Ready, beside the floors, all started together; then 30 s in Paused after a start, "
             "beside the clicks floor after a click of its own",
     "Peer": "xdotool types the same texts into the same target, 8 ms between keys, 10 lines each; "
@@ -155,14 +160,21 @@ def print_table(rows, missing):
 # The few figures that the README shows, with the words it shows them in.
 HEADLINES = [
     ("Start", "process created to window shown", "process created to window shown"),
-    ("Reaction", "F5 to first unit, later presses", "F5 to the first unit typed"),
-    ("Reaction", "F5 to first unit, later presses (sound floor)", "F5 to the first unit typed"),
+    ("Reaction", "F5 to Running, first press", "F5 to \"Running\" shown, first press"),
+    ("Reaction", "F5 to Running, later presses", "F5 to \"Running\" shown, later presses"),
+    ("Reaction", "F5 to first unit, first press", "F5 to the first unit typed, first press"),
+    ("Reaction", "F5 to first unit, later presses", "F5 to the first unit typed, later presses"),
+    ("Reaction", "F5 to first unit, later presses (clicking floor)", "F5 to the first unit typed"),
+    ("Reaction", "clicking floor: F5 to first unit, later presses", "the clicking floor's first unit"),
+    ("Reaction", "F5 to click heard, first press", "F5 to the click's first sample in the sink, first press"),
     ("Reaction", "F5 to click heard, later presses", "F5 to the click's first sample in the sink"),
+    ("Held", "longest wait for the window, first click", "the window's thread held by the first click"),
+    ("Held", "longest wait for the window, later clicks", "the window's thread held by a click"),
     ("Reaction", "F4 to Paused, later presses", "F4 to \"Paused\" shown"),
     ("Pace", "Enter to Enter, 100 units, High", "Enter to Enter, lines of 100 units at High"),
     ("Typing", "CPU per typed unit at High, 100 units", "CPU for each unit typed"),
     ("Cost per click", "private bytes per click, clicks 11-100", "memory each click leaves"),
-    ("Cost per click", "MCI open, clicks 91-100", "the click's open, after 90 clicks"),
+    ("Cost per click", "a click's MCI strings, clicks 91-100", "the click's MCI strings, after 90 clicks"),
     ("Idle", "CPU in Ready, vs polling loops", "CPU in Ready"),
     ("Idle", "CPU in Paused after a start", "CPU in Paused, after a start and its click"),
     ("Size", "tapwell.exe, whole file", "tapwell.exe, the whole file"),

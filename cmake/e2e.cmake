@@ -119,9 +119,8 @@ add_e2e_suite(RoundButton    SECONDS   7  15   7  CPU  8 10  7)
 add_e2e_suite(PopupGdi       SECONDS  12  25  11  CPU 10 11  8  TRACE gdi)
 add_e2e_suite(Closing        SECONDS  21  37  20  CPU  5  8  4)
 add_e2e_suite(Recorder       SECONDS  14  31  13  CPU  7  9  5)
-# Wine 10 sessions have no sound device (docs/wine10.md), so nothing can be heard there.
-add_e2e_suite(Listening      SECONDS  62  69   0  CPU  3  4  0  NOT_IN 10)
-add_e2e_suite(SoakListening  SECONDS  43  49   0  CPU  4  6  0  TRACE gdi LABELS soak NOT_IN 10)
+add_e2e_suite(Listening      SECONDS  62  69  60  CPU  3  4  3)
+add_e2e_suite(SoakListening  SECONDS  43  49  43  CPU  4  6  4  TRACE gdi LABELS soak)
 add_e2e_suite(SoakSending    SECONDS 163 169 161  CPU  3  3  2  LABELS soak)
 add_e2e_suite(SoakPopups     SECONDS  95 138  90  CPU  6 10  6  TRACE gdi LABELS soak)
 

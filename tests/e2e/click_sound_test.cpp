@@ -2,9 +2,7 @@
 // logs each one, and each ask for a click.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
 #include "checked_program.h"
 #include "driver/input.h"
@@ -98,31 +96,6 @@ TEST(ClickSound, PlaysWhenTheFocusLeavesInputBox)
     EXPECT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
 }
 
-// Asks the main window, again and again from a thread of the driver's own, whether its thread is
-// free: WM_NULL, the count so far in lParam, which the recorder logs as the GUI thread takes it.
-struct WindowProbe {
-    explicit WindowProbe(HWND window)
-        : thread([this, window] {
-              for (LPARAM count = 1; !done.load(); ++count) {
-                  DWORD_PTR result = 0;
-                  if (!SendMessageTimeoutW(window, WM_NULL, 0, count, SMTO_NORMAL, SendLimitMs, &result))
-                      timedOut.fetch_add(1);
-              }
-          })
-    {
-    }
-    ~WindowProbe() { Stop(); }
-    void Stop()
-    {
-        done.store(true);
-        if (thread.joinable())
-            thread.join();
-    }
-    std::atomic<bool> done{false};
-    std::atomic<int> timedOut{0};
-    std::thread thread;
-};
-
 // The click's strings go from a thread of their own, so the window's thread answers while they are
 // under way: of the probes sent while the first click's open was under way, one at least was
 // answered before the open returned, as the recorder's log orders them.
@@ -155,10 +128,10 @@ TEST(ClickSound, TheWindowAnswersWhileAClickIsSent)
     }
     std::printf("  %zu probes answered, %zu of them while the open was under way (%.1f ms), %d timed out\n", answered,
                 during, 1000.0 * static_cast<double>(returned - open->ticks) / static_cast<double>(recorded.frequency),
-                probe.timedOut.load());
+                probe.timedOut);
     EXPECT_GT(answered, 0u) << "the recorder logged no probe the GUI thread took";
     EXPECT_GT(during, 0u) << "the GUI thread answered nothing while the click's open was under way";
-    EXPECT_EQ(probe.timedOut.load(), 0);
+    EXPECT_EQ(probe.timedOut, 0);
 }
 
 // An MCI that never returns, as the recorder holds every string: the click's thread is stuck in

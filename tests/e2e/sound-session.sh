@@ -23,7 +23,8 @@
 #   sound_plugins WINE LINKS
 #                   prints the plugin path for the loader WINE, or why there is none; LINKS is
 #                   the folder for links to the plugins that load
-# windows_path PATH, which prints PATH as Wine names it, comes from the script that sources this.
+# windows_path PATH, which prints PATH as Wine names it, comes from the script that sources this;
+# sound_root, where it sets it, is the root of tools/wine10 that the session's Wine runs in.
 
 sound_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 sound_sink=tapwell
@@ -65,6 +66,16 @@ sound_loadable() {
 sound_plugins() {
     local links=$2 decoders i386_plugins i386_root plugin system=/usr/lib/x86_64-linux-gnu/gstreamer-1.0
     local amd64_loader=/lib64/ld-linux-x86-64.so.2
+    # Wine 10 runs in the root of tools/wine10, which installs its own decoders with all they
+    # need: the path is the root's own folder, as Wine sees it there.
+    if [ -n "${sound_root:-}" ]; then
+        [ -f "$sound_root$system/libgstmpg123.so" ] || {
+            echo "no GStreamer MP3 decoder in the Wine 10 root $sound_root (tools/wine10 installs it)"
+            return 1
+        }
+        echo "$system"
+        return 0
+    fi
     decoders=$("$sound_repo/tools/decoders" --path)
     [ -f "$decoders/libgstmpg123.so" ] || {
         echo "no GStreamer plugins for the 64-bit Wine in $decoders (tools/decoders prepares them)"

@@ -54,7 +54,11 @@ export WINEDEBUG=-all,err+seh
 # which sees the session and the programs' folder and keeps HOME in the session.
 in_root=()
 enter_root() {
+    # Only what exists can be bound: the tests make the artefacts' folder, but only once they run.
+    mkdir -p "${artifacts:-$session}"
     in_root=("$tools/wine10-exec" --home "$session/home" --bind "$session" --bind "$1" --bind "${artifacts:-$session}")
+    # The sound server's socket lies in a short folder of its own, outside the session.
+    [ ! -s "$state/sound/runtime" ] || in_root+=(--bind "$(cat "$state/sound/runtime")")
 }
 # The session file: what run and stop need, and every variable a program of the session reads.
 write_session() {
@@ -155,14 +159,11 @@ start)
         # Which plugins load, the slow part of a sound device's start, can be found now as well.
         [ -n "$root" ] || [ -z "${TAPWELL_SOUND_CACHE:-}" ] || sound_plugins "$wine" "$state/sound/loadable" >/dev/null
         sound_none "$state" "only the prefix is being made"
-    elif [ -n "$root" ]; then
-        # Wine 10 hangs in MCI's "stop" of a clip that is still playing, which every click that
-        # restarts another does: a bare program sending the click's four strings shows it.
-        sound_none "$state" "Wine 10's MCI hangs when it stops a clip that still plays"
-    elif [ $own_sound = no ] || ! sound_own "$state" "$wine"; then
-        sound_start "$state" "$wine" "$programs"
+    elif [ $own_sound = no ] || ! sound_root=$root sound_own "$state" "$wine"; then
+        sound_root=$root sound_start "$state" "$wine" "$programs"
     fi
     sound_said "$state"
+    [ -z "$root" ] || enter_root "$programs"
     write_session
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "making the Wine prefix $WINEPREFIX with $wine"

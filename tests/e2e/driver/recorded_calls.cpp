@@ -113,7 +113,7 @@ std::string WindowCallWord(const LoggedCall& call)
     return "";
 }
 
-std::string Word(const LoggedCall& call, int inputSize)
+std::string Word(const LoggedCall& call, int inputSize, bool clickThread)
 {
     const std::string windowCall = WindowCallWord(call);
     if (!windowCall.empty())
@@ -125,7 +125,7 @@ std::string Word(const LoggedCall& call, int inputSize)
     if (call.function == "Sleep" && call.fields.size() == 1)
         return "sleep " + call.fields[0];
     if (call.function == "SetEvent" && call.fields.size() == 2)
-        return "ask click";
+        return clickThread ? "device let go" : "ask click";
     if (IsClickString(call, CloseString))
         return "close sound";
     if (call.function == "Held" && call.fields.size() == 2)
@@ -201,10 +201,11 @@ std::vector<Call> CallsOf(const RecorderLog& log, DWORD thread)
         if (call.thread == thread)
             calls.push_back(&call);
     const int inputSize = log.bits == 32 ? 28 : 40;
+    const bool clickThread = thread != 0 && thread == ClickThread(log);
     std::vector<Call> words;
     for (size_t i = 0; i < calls.size(); ++i) {
         const size_t strings = ClickLength(calls, i);
-        words.push_back({calls[i]->ticks, strings ? "click" : Word(*calls[i], inputSize)});
+        words.push_back({calls[i]->ticks, strings ? "click" : Word(*calls[i], inputSize, clickThread)});
         if (strings)
             i += strings - 1;
     }
@@ -523,11 +524,13 @@ std::vector<PlayedClick> ClicksPlayed(const RecorderLog& log)
 
 namespace {
 
+// The click's thread sets an event of its own once it has let the device go: that is no ask.
 std::vector<int64_t> AskTicks(const RecorderLog& log)
 {
+    const DWORD player = ClickThread(log);
     std::vector<int64_t> ticks;
     for (const LoggedCall& call : log.calls)
-        if (call.function == "SetEvent")
+        if (call.function == "SetEvent" && call.thread != player)
             ticks.push_back(call.ticks);
     return ticks;
 }
@@ -579,7 +582,7 @@ std::vector<std::string> ClickFaults(const RecorderLog& log, bool openSucceeds)
                          std::to_string(player) + ", where a thread of the click's own is due");
     std::vector<uint64_t> events;
     for (const LoggedCall& call : log.calls)
-        if (call.function == "SetEvent" && !call.fields.empty() &&
+        if (call.function == "SetEvent" && call.thread != player && !call.fields.empty() &&
             std::find(events.begin(), events.end(), NumberIn(call.fields[0])) == events.end())
             events.push_back(NumberIn(call.fields[0]));
     if (events.size() > 1)

@@ -27,7 +27,8 @@ DWORD ClickThread(const RecorderLog& log);
 //   "close sound"          "close mp3", with no return buffer and no callback
 //   "mciSendStringA ..."   any other MCI call, in full
 //   "held play mp3 from 0" an MCI string that the recorder held for good
-//   "ask click"            SetEvent: the program sets no event but the one that asks for a click
+//   "ask click"            SetEvent: the program sets no event but the one that asks for a click,
+//   "device let go"        and, from the click's thread, the one that says it has closed the device
 //   "enable 0x10020", "disable 0x10020", "destroy 0x10020", "foreground 0x10020"
 //                          EnableWindow, DestroyWindow and SetForegroundWindow of that window
 //   "track leave 0x10020"  TrackMouseEvent asking for that window's leave notice, and nothing else

@@ -2,6 +2,7 @@
 #include "remote_windows.h"
 
 #include "limits.h"
+#include "pump.h"
 
 static const LRESULT NoAnswer = -1000;
 
@@ -136,4 +137,41 @@ POINT PointOnScreen(HWND window, int x, int y)
     POINT point = {x, y};
     ClientToScreen(window, &point);
     return point;
+}
+
+WindowProbe::WindowProbe(HWND window)
+    : thread([this, window] {
+          for (LPARAM count = 1; !done.load(); ++count) {
+              const double sent = NowMs();
+              DWORD_PTR result = 0;
+              if (!SendMessageTimeoutW(window, WM_NULL, 0, count, SMTO_NORMAL, SendLimitMs, &result))
+                  ++timedOut;
+              answers.push_back({sent, NowMs() - sent});
+              // A thread takes sent messages before its input: probes sent back to back would
+              // keep the window from ever taking a click.
+              Sleep(1);
+          }
+      })
+{
+}
+
+WindowProbe::~WindowProbe()
+{
+    Stop();
+}
+
+void WindowProbe::Stop()
+{
+    done.store(true);
+    if (thread.joinable())
+        thread.join();
+}
+
+double LongestWait(const WindowProbe& probe, double fromMs, double untilMs)
+{
+    double longest = -1;
+    for (const WindowProbe::Answer& answer : probe.answers)
+        if (answer.sentMs >= fromMs && answer.sentMs <= untilMs && answer.waitMs > longest)
+            longest = answer.waitMs;
+    return longest;
 }

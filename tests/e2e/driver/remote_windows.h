@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 std::vector<HWND> ChildrenInOrder(HWND parent);  // in creation order
@@ -25,3 +27,24 @@ POINT PointOnScreen(HWND window, int x, int y);  // a point of its client area
 // Sends to a window of the program and gives up after 5 s, so that a program that stops
 // answering fails the test instead of hanging it; -1000 then.
 LRESULT SendToProgram(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Asks a window again and again, from a thread of the driver's own, whether its thread is free:
+// WM_NULL sent with the count so far in lParam (the recorder logs each as the program's GUI thread
+// takes it), each sent a millisecond after the last was answered, and each wait kept on NowMs's
+// clock.
+struct WindowProbe {
+    explicit WindowProbe(HWND window);
+    ~WindowProbe();
+    WindowProbe(const WindowProbe&) = delete;
+    WindowProbe& operator=(const WindowProbe&) = delete;
+    void Stop();  // waits for the probe under way; the answers may be read after it
+    struct Answer {
+        double sentMs, waitMs;
+    };
+    std::vector<Answer> answers;
+    int timedOut = 0;  // probes not answered within SendLimitMs
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+// The longest wait of the probes sent from fromMs until untilMs; -1 if none was.
+double LongestWait(const WindowProbe& probe, double fromMs, double untilMs);
