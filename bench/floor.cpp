@@ -236,12 +236,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     floorClass.lpszClassName = L"TapwellFloor";
     RegisterClassW(&floorClass);
     const bool speedList = StartsWith(mode, L"speedlist");
-    // The speedlist floors sit clear of the program's window and of each other: the bench presses
-    // the lists of all three by turns.
+    // The speedlist floors' lists lie clear of the program's window, of the bench's target and of
+    // each other: the bench presses the lists of all three by turns.
     const bool clicking = StartsWith(AfterWord(mode), L"clicking");
     const HWND window = CreateWindowExW(0, L"TapwellFloor", L"Floor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                        speedList ? 720 : 40, speedList ? (clicking ? 360 : 560) : 420, 300,
-                                        speedList ? 180 : 120, nullptr, nullptr, instance, nullptr);
+                                        speedList ? 720 : 40, speedList ? (clicking ? 405 : 560) : 420, 300,
+                                        speedList ? 150 : 120, nullptr, nullptr, instance, nullptr);
     if (speedList) {
         const HWND list = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 20, 10, 260,
                                           117, window, nullptr, instance, nullptr);

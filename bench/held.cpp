@@ -24,19 +24,20 @@ const int runs = 5;
 const double watchMs = 2500;
 
 // One press of the drop-down list, the list closed again with Escape: the longest wait of the
-// probes sent from the press on, or negative where none was answered.
+// probes sent from the press on, or negative where none was answered or the list never dropped
+// down, and so the press did not come.
 double LongestWaitOfAPress(HWND window, HWND list)
 {
     WindowProbe probe(window);
     PumpFinely(100);
     const double pressed = NowMs();
     ClickAt(CentreOnScreen(list));
-    MsUntil([&] { return SendToProgram(list, CB_GETDROPPEDSTATE, 0, 0) == TRUE; }, 10000, 10);
+    const bool dropped = MsUntil([&] { return SendToProgram(list, CB_GETDROPPEDSTATE, 0, 0) == TRUE; }, 10000, 10) >= 0;
     HoldKey(VK_ESCAPE, 50);
     MsUntil([&] { return SendToProgram(list, CB_GETDROPPEDSTATE, 0, 0) == FALSE; }, 2000, 10);
     PumpFinely(std::max(0.0, pressed + watchMs - NowMs()));
     probe.Stop();
-    return probe.timedOut ? -1 : LongestWait(probe, pressed, pressed + watchMs);
+    return probe.timedOut || !dropped ? -1 : LongestWait(probe, pressed, pressed + watchMs);
 }
 
 // The first press and the later ones of one subject.

@@ -51,8 +51,8 @@ void MeasureIdle()
         windowMemory = PrivateMiB(window.unixPid);
         pollingMemory = PrivateMiB(polling.unixPid);
 
-        // The click's device stays open until the next click: what that costs while nothing else
-        // happens, the program's beside a bare program's that sent the same four strings.
+        // The click's device stays open for the rest of the run: what that costs while nothing else
+        // happens, the program's beside a bare program's that sent the same strings.
         StartAndPause(tapwell);
         PostMessageW(clicks.run.main, WM_APP, 0, 0);
         PumpFinely(3000, 50);  // both clips played out

@@ -35,34 +35,49 @@ std::string NextLogName()
 
 }  // namespace
 
-RecordedProgram::RecordedProgram(Variant variant, SoundFile sound) : RecordedProgram(variant, sound, ArtifactPath(NextLogName()))
+RecordedProgram::RecordedProgram(Variant variant, SoundFile sound, const char* file, int line)
+    : RecordedProgram(variant, sound, ArtifactPath(NextLogName()), file, line)
 {
 }
 
-RecordedProgram::RecordedProgram(Variant variant, SoundFile sound, const std::wstring& logPath)
-    : RunningProgram(variant, SoundFolder(sound), logPath), log(logPath), sound(sound)
+RecordedProgram::RecordedProgram(Variant variant, SoundFile sound, const std::wstring& logPath, const char* file,
+                                 int line)
+    : RunningProgram(variant, SoundFolder(sound), logPath), log(logPath), sound(sound), file(file), line(line)
 {
     if (main)
         windows = WatchedWindowsOf(*this);
 }
 
+// The start's own failure says why there is nothing to hold.
 RecordedProgram::~RecordedProgram()
 {
-    RecorderLog recorded;
-    if (!main || !ReadRecorderLog(log, recorded))
+    if (!main)
         return;
+    RecorderLog recorded;
+    std::string unread;
     const std::string where = " in " + Narrow(log) + ": ";
+    if (!ReadRecorderLog(log, recorded, &unread)) {
+        ADD_FAILURE_AT(file, line) << "the recorder's log" << where << unread;
+        return;
+    }
+    const DWORD watcher = WatcherThread(recorded);
+    if (!endsBeforeTheWorkers && !watcher)
+        ADD_FAILURE_AT(file, line) << "no watcher" << where << "no thread polled F5 or F4";
+    if (!endsBeforeTheWorkers && !SenderThread(recorded))
+        ADD_FAILURE_AT(file, line) << "no sender" << where << "no thread slept 10 ms or sent input";
     const bool openSucceeds = sound == SoundPresent && WhyNoSoundDevice().empty();
     for (const std::string& fault : ClickFaults(recorded, openSucceeds))
-        ADD_FAILURE() << "the program's click sound" << where << fault;
+        ADD_FAILURE_AT(file, line) << "the program's click sound" << where << fault;
     // Where the GUI thread changed the run state too, the watcher cannot know it from its own calls.
     const std::vector<Call> gui = CallsOf(recorded, recorded.guiThread);
     const bool stateKnown = WordsStarting(gui, {"set text " + windows.status, "show " + windows.input}).empty();
-    const std::string departure = WatcherDeparture(CallsOf(recorded, WatcherThread(recorded)), windows, stateKnown);
-    EXPECT_EQ(departure, "") << "the watcher's passes" << where;
+    const std::string departure = WatcherDeparture(CallsOf(recorded, watcher), windows, stateKnown);
+    if (!departure.empty())
+        ADD_FAILURE_AT(file, line) << "the watcher's passes" << where << departure;
 }
 
-AskingProgram::AskingProgram(Variant variant, SoundFile sound) : RecordedProgram(variant, sound)
+AskingProgram::AskingProgram(Variant variant, SoundFile sound, const char* file, int line)
+    : RecordedProgram(variant, sound, file, line)
 {
     if (main)
         popup = OpenExitPopup(*this);

@@ -105,10 +105,12 @@ bool StartUnixProgram(std::wstring commandLine)
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    if (process.hProcess)
+    // Wine starts a Unix program with no process handle, and leaves whatever it had in hThread:
+    // closing that closed one of the driver's own handles, a recorded program's at times.
+    if (process.hProcess) {
         CloseHandle(process.hProcess);
-    if (process.hThread)
         CloseHandle(process.hThread);
+    }
     return true;
 }
 

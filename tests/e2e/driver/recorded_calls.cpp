@@ -189,9 +189,13 @@ DWORD WatcherThread(const RecorderLog& log)
     return FirstThreadCalling(log, "GetAsyncKeyState");
 }
 
+// Only the sender sleeps 10 ms, at the end of every pass: it is known before it ever types.
 DWORD SenderThread(const RecorderLog& log)
 {
-    return FirstThreadCalling(log, "SendInput");
+    for (const LoggedCall& call : log.calls)
+        if (call.function == "SendInput" || (call.function == "Sleep" && call.fields == std::vector<std::string>{"10"}))
+            return call.thread;
+    return 0;
 }
 
 std::vector<Call> CallsOf(const RecorderLog& log, DWORD thread)

@@ -8,9 +8,9 @@
 #include "programs.h"
 #include "recorder.h"
 
-// The workers, by what they do: the watcher polls the keys, the sender injects input, and the
-// click's thread sends the MCI strings; 0 for a thread that has not yet done so. log.guiThread is
-// the thread that made the main window.
+// The workers, by what they do: the watcher polls the keys, the sender sleeps 10 ms or injects
+// input, and the click's thread sends the MCI strings; 0 for a thread that has not yet done so.
+// log.guiThread is the thread that made the main window.
 DWORD WatcherThread(const RecorderLog& log);
 DWORD SenderThread(const RecorderLog& log);
 DWORD ClickThread(const RecorderLog& log);

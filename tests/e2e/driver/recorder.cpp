@@ -198,12 +198,17 @@ std::string TextIn(const std::string& field)
     return text;
 }
 
-bool ReadRecorderLog(const std::wstring& path, RecorderLog& log)
+bool ReadRecorderLog(const std::wstring& path, RecorderLog& log, std::string* why)
 {
     log = RecorderLog();
     std::string content;
-    if (!ReadWholeFile(path, content))
+    const auto fail = [&](const std::string& reason) {
+        if (why)
+            *why = reason;
         return false;
+    };
+    if (!ReadWholeFile(path, content))
+        return fail("it cannot be opened: " + SystemError(GetLastError()));
     bool header = false;
     for (size_t start = 0, end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::vector<std::string> words = WordsOf(content.substr(start, end - start));
@@ -212,6 +217,7 @@ bool ReadRecorderLog(const std::wstring& path, RecorderLog& log)
         const std::string& first = words[0];
         if (first == "recorder" && words.size() >= 10) {
             header = true;
+            log.version = static_cast<int>(NumberIn(words[1]));
             log.processId = static_cast<DWORD>(NumberIn(words[3]));
             log.bits = static_cast<int>(NumberIn(words[5]));
             log.guiThread = static_cast<DWORD>(NumberIn(words[7]));
@@ -239,5 +245,10 @@ bool ReadRecorderLog(const std::wstring& path, RecorderLog& log)
             log.calls.push_back(call);
         }
     }
-    return header;
+    if (!header)
+        return fail("it holds no header line (\"recorder <version> process ...\")");
+    if (log.version != RecorderLogVersion)
+        return fail("it is of version " + std::to_string(log.version) + ", where this driver reads version " +
+                    std::to_string(RecorderLogVersion));
+    return true;
 }

@@ -3,7 +3,8 @@
 // makes through its imports; recorded_calls.h reads them in the design's terms.
 //
 // The log is text, one line each, written whole as it happens. First a header:
-//   recorder 1 process <pid> bits <32|64> gui <thread> frequency <ticks a second>
+//   recorder <version> process <pid> bits <32|64> gui <thread> frequency <ticks a second>
+//                                 the version is RecorderLogVersion of fixtures/recorder_link.h
 //   module <path of the main module>
 //   shutdown <level> <flags>      GetProcessShutdownParameters as the recorder came in
 //   import <dll> <function>       every entry of the main module's import table, in its order
@@ -107,6 +108,7 @@ struct ImportedFunction {
 
 struct RecorderLog {
     bool ready = false;  // the whole header is there, and so every replacement
+    int version = 0;
     DWORD processId = 0;
     int bits = 0;
     DWORD guiThread = 0;
@@ -116,5 +118,6 @@ struct RecorderLog {
     std::vector<ImportedFunction> imports;
     std::vector<LoggedCall> calls;  // in the order written
 };
-// False if the file cannot be read or holds no header yet; a line still being written is left out.
-bool ReadRecorderLog(const std::wstring& path, RecorderLog& log);
+// False if the file cannot be read, holds no header yet, or is of another version than this
+// reader's, and then why says which; a line still being written is left out.
+bool ReadRecorderLog(const std::wstring& path, RecorderLog& log, std::string* why = nullptr);
