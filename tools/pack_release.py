@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-# Packs the release: dist/tapwell-<version>-win32.zip, the same files unpacked beside it, and
-# SHA256SUMS over the zip and each file in it. tools/release runs this after a clean build.
+# Packs the release: dist/tapwell-<version>-win32.zip, which holds one folder of that name with the
+# files in it, the zip unpacked beside it, and SHA256SUMS over the zip and each file in that
+# folder, so that the sums check wherever the zip is unpacked beside them. tools/release runs this
+# after a clean build.
 #
-# The zip is the same bytes on every run of one commit: entries in the order given, each dated
-# by the commit (UTC), with fixed permissions, deflated at a fixed level; README.txt gets the
-# version and the commit, and Windows line ends.
+# The zip is the same bytes on every run of one commit: the folder, then the files in the order
+# given, each dated by the commit (UTC), with fixed permissions, deflated at a fixed level;
+# README.txt gets the version and the commit, and Windows line ends.
 
 import argparse
 import hashlib
@@ -36,6 +38,13 @@ def entry(name, date_time, executable):
     return info
 
 
+def folder_entry(name, date_time):
+    info = zipfile.ZipInfo(name + "/", date_time)
+    info.create_system = 3
+    info.external_attr = (0o40755 << 16) | 0x10  # a Unix folder, and the MS-DOS folder bit
+    return info
+
+
 def sha256(path):
     return hashlib.sha256(path.read_bytes()).hexdigest()
 
@@ -57,15 +66,16 @@ def main():
     args.out.mkdir(parents=True, exist_ok=True)
     archive = args.out / (stem + ".zip")
     with zipfile.ZipFile(archive, "w", compresslevel=9) as zf:
+        zf.writestr(folder_entry(stem, date_time), b"")
         for name, data in contents:
-            zf.writestr(entry(name, date_time, name.endswith(".exe")), data)
+            zf.writestr(entry("%s/%s" % (stem, name), date_time, name.endswith(".exe")), data)
 
     # Unpacked from the zip itself, so the sums of the files are the sums of what it holds.
     folder = args.out / stem
     folder.mkdir(exist_ok=True)
     with zipfile.ZipFile(archive) as zf:
         for name, _ in contents:
-            (folder / name).write_bytes(zf.read(name))
+            (folder / name).write_bytes(zf.read("%s/%s" % (stem, name)))
 
     sums = [(sha256(archive), archive.name)]
     sums += [(sha256(folder / name), "%s/%s" % (stem, name)) for name, _ in contents]

@@ -19,7 +19,8 @@
 #                   starts every session of WINE that POOL/resources.json lists, side by side, after
 #                   making their missing prefixes
 #   sessions.sh POOL stop WINE
-#                   stops every session of WINE that is running
+#                   stops every session of WINE that is running; fails where Wine wrote in place a
+#                   file that a session's prefix shares with others
 #   sessions.sh POOL run WINE [--rerun-on-emulator-faults] [--trace CHANNEL] EXE ARGS...
 #                   runs EXE in the session ctest handed the entry, or, with no resource file in
 #                   use, in the first session, one entry at a time. With --rerun-on-emulator-faults,
@@ -78,9 +79,19 @@ make_prefixes() {
         "$wine_session" start "$first" --prefix-only "${from[@]}" "${options[@]}" 2>&1 | sed "s|^|$wine-${ids[0]}: |"
         [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
         if [ ${#from[@]} -eq 0 ]; then
-            # Kept whole or not at all: other clones may be copying from the cache meanwhile.
+            # Kept whole or not at all: other clones may be copying from the cache meanwhile. Its
+            # files are the first session's, linked where they can be, as wine-session.sh links a
+            # session's prefix, but for the registry and the update stamp, which are copied: Wine's
+            # server writes a registry file with other links in place, and one without anew.
             rm -rf "$kept.new.$$" && mkdir -p "$kept.new.$$/e2e" &&
-                cp -a "$first/wineprefix" "$kept.new.$$/wineprefix" &&
+                { cp -al "$first/wineprefix" "$kept.new.$$/wineprefix" 2>/dev/null ||
+                    { rm -rf "$kept.new.$$/wineprefix" && cp -a "$first/wineprefix" "$kept.new.$$/wineprefix"; }; } &&
+                (
+                    for file in system.reg user.reg userdef.reg .update-timestamp; do
+                        [ ! -e "$first/wineprefix/$file" ] ||
+                            cp --remove-destination -p "$first/wineprefix/$file" "$kept.new.$$/wineprefix/$file" || exit 1
+                    done
+                ) &&
                 { [ ! -f "$first/e2e/prefix-wine" ] || cp "$first/e2e/prefix-wine" "$kept.new.$$/e2e/"; } &&
                 [ ! -e "$kept" ] && mv -T "$kept.new.$$" "$kept"
             rm -rf "$kept.new.$$"
@@ -162,8 +173,9 @@ stop)
         "$wine_session" stop "$folder" 2>&1 | sed "s|^|${folder##*/}: |" &
         pids+=($!)
     done
+    # Fails where a session's prefix shared files that Wine wrote in place (wine-session.sh says which).
     wait_all
-    exit 0
+    exit
     ;;
 run)
     wine=$1

@@ -14,8 +14,9 @@
 #                           where it answers, in place of private ones. The tests leave what shows
 #                           their work in the --artifacts DIR (default SESSION/artifacts). With
 #                           --prefix-from, a missing prefix is a copy of the session OTHER's, of the
-#                           same Wine and at rest. The prefix's wineserver is stopped at the end,
-#                           so that the prefix rests until the first run. With --prefix-only, the
+#                           same Wine and at rest, its files hard links to OTHER's where they can
+#                           be. The prefix's wineserver is stopped at the end, so that the prefix
+#                           rests until the first run. With --prefix-only, the
 #                           session is stopped again once its prefix is ready, and needs neither
 #                           the programs nor a sound device: what takes a new session longest can
 #                           be done before the programs are built
@@ -25,7 +26,8 @@
 #                           Wine's trace of CHANNEL (gdi) to a file that TAPWELL_TRACE names, and
 #                           TAPWELL_TRACE_CHANNEL names the channel
 #   wine-session.sh stop SESSION
-#                           stop the prefix's wineserver, the sound device and the Xvfb
+#                           stop the prefix's wineserver, the sound device and the Xvfb; fail
+#                           where Wine wrote in place a file that the prefix shares with others
 #   wine-session.sh path DIR
 #                           print DIR as Wine names it, a Windows path on the Z: drive
 set -u
@@ -60,6 +62,33 @@ enter_root() {
     # The sound server's socket lies in a short folder of its own, outside the session.
     [ ! -s "$state/sound/runtime" ] || in_root+=(--bind "$(cat "$state/sound/runtime")")
 }
+# link_prefix FROM TO: a copy of the prefix FROM whose files are hard links to FROM's, but for the
+# registry and the update stamp, which Wine rewrites (its server writes a registry file that has
+# other links in place, and one without anew, through a file of its own renamed); elsewhere Wine
+# only reads the files of a prefix at rest and of its own version, and writes new ones, so sessions
+# share 0.7-1.3 GB apiece. stop checks it. A prefix of another version of the session's Wine (its stamp is not the
+# time of the Wine's wine.inf) is brought up to date as it starts, its files written in place, and
+# is copied; so is one where links cannot be made (another file system).
+link_prefix() {
+    local file inf
+    inf=$root$(dirname "$wine")/../../share/wine/wine.inf
+    # Wine ends the stamp with a carriage return.
+    if [ "$(tr -d '\r\n' <"$1/.update-timestamp" 2>/dev/null)" = "$(stat -c %Y "$inf" 2>/dev/null)" ] &&
+        cp -al "$1" "$2" 2>/dev/null; then
+        for file in system.reg user.reg userdef.reg .update-timestamp; do
+            [ ! -e "$1/$file" ] || cp --remove-destination -p "$1/$file" "$2/$file" || return 1
+        done
+    else
+        rm -rf "$2"
+        cp -a "$1" "$2"
+    fi
+}
+# linked_files PREFIX: each file that shares its data with another prefix, as inode, size, time
+# of its last change and path. A file written in place keeps its inode, and changes the others.
+linked_files() {
+    find "$1" -type f -links +1 -printf '%i %s %T@ %P\n' 2>/dev/null | sort
+}
+
 # The session file: what run and stop need, and every variable a program of the session reads.
 write_session() {
     {
@@ -122,7 +151,7 @@ start)
     if [ -n "$prefix_from" ] && [ ! -f "$WINEPREFIX/system.reg" ] && [ -f "$prefix_from/wineprefix/system.reg" ] &&
         [ "$(cat "$prefix_from/e2e/prefix-wine" 2>/dev/null || echo "Wine 8")" = "$wanted" ]; then
         rm -rf "$WINEPREFIX" "$WINEPREFIX.copy"
-        if cp -a "$prefix_from/wineprefix" "$WINEPREFIX.copy" && mv "$WINEPREFIX.copy" "$WINEPREFIX"; then
+        if link_prefix "$prefix_from/wineprefix" "$WINEPREFIX.copy" && mv "$WINEPREFIX.copy" "$WINEPREFIX"; then
             echo "copied the Wine prefix of $prefix_from"
             if [ -n "$root" ]; then echo "$wanted" >"$state/prefix-wine"; else rm -f "$state/prefix-wine"; fi
         fi
@@ -183,6 +212,7 @@ start)
     fi
     "${in_root[@]}" "$tools/wine-fonts" "$wine" >/dev/null 2>&1
     "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
+    linked_files "$WINEPREFIX" >"$state/linked-files"
     write_session
     [ $prefix_only = no ] || "$0" stop "$session" >/dev/null
     echo "Wine prefix ready"
@@ -233,7 +263,19 @@ stop)
         kill "$xvfb_pid" 2>/dev/null
     fi
     rm -f "$file"
+    # The prefix's files shared with other sessions, held to what they were at the start: one that
+    # Wine wrote in place would have changed them all.
+    written=""
+    if [ -f "$state/linked-files" ]; then
+        written=$(comm -13 "$state/linked-files" <(linked_files "$WINEPREFIX") |
+            awk 'NR == FNR { shared[$1] = 1; next } $1 in shared { print $4 }' "$state/linked-files" -)
+    fi
     echo "Wine session stopped"
+    if [ -n "$written" ]; then
+        echo "Wine wrote $(wc -l <<<"$written") files of the prefix in place, which it shares with other sessions:" \
+            "$(head -n 5 <<<"$written" | paste -sd' ')" >&2
+        exit 1
+    fi
     ;;
 *)
     echo "usage: $0 start|run|stop SESSION ... | path DIR" >&2

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 # Builds the release of the committed HEAD twice, from two clones in folders of different names
 # and depths, side by side, in different time zones and with different umasks; every file
-# of the two dist/ folders must be the same bytes, none may hold its clone's path, and the
-# executables inside the zip must pass the static checks.
+# of the two dist/ folders must be the same bytes, none may hold its clone's path, the zip must
+# hold one folder named as it is with every file in it, the files unpacked from it must check
+# with SHA256SUMS beside them, as a user checks them, and its executables must pass the static
+# checks.
 """Usage: reproducible.py SOURCE_DIR WORK_DIR  (WORK_DIR is wiped first)"""
 
 import os
@@ -67,9 +69,21 @@ def main(source, work):
     for name in names:
         if name.suffix != ".zip":
             continue
-        with tempfile.TemporaryDirectory() as folder, zipfile.ZipFile(clones[0] / "dist" / name) as zf:
+        dist = clones[0] / "dist"
+        with tempfile.TemporaryDirectory() as folder, zipfile.ZipFile(dist / name) as zf:
+            stem = name.stem
+            strays = [entry for entry in zf.namelist() if not entry.startswith(stem + "/")]
+            if strays or stem + "/" not in zf.namelist():
+                failures.append("%s does not hold everything in one folder %s/: %s" % (name, stem, strays or "none"))
             zf.extractall(folder)
-            exes = [str(Path(folder) / exe) for exe in ("tapwell.exe", "tapwell-msg.exe")]
+            shutil.copy(dist / name, folder)
+            shutil.copy(dist / "SHA256SUMS", folder)
+            sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=folder, capture_output=True, text=True)
+            print("SHA256SUMS where %s was unpacked: %s" % (name, "all files check" if sums.returncode == 0
+                                                           else sums.stdout.strip()))
+            if sums.returncode != 0:
+                failures.append("the files unpacked from %s do not check with SHA256SUMS" % name)
+            exes = [str(Path(folder) / stem / exe) for exe in ("tapwell.exe", "tapwell-msg.exe")]
             checks = subprocess.run([sys.executable, str(source / "tests/static/check_pe.py"),
                                      "--arch", "i386", *exes], capture_output=True, text=True)
             summary = (checks.stdout.strip().splitlines() or ["no output"])[-1]
