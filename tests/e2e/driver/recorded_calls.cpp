@@ -564,8 +564,14 @@ AskedClicks ClicksAfter(const std::wstring& logPath, const ClickMark& mark, size
     };
     AskedClicks seen;
     PumpUntil([&] { return (seen = now()).asks >= asks && seen.answered; }, SoundLimitMs);
-    PumpUntilStill([&] { return MciStringCount(logPath) + 1000000 * now().asks; }, [] { return true; }, QuietMs,
-                   SoundLimitMs);
+    // A first open can take longer than the quiet: the last click is waited for until it is whole.
+    const auto whole = [&] {
+        RecorderLog log;
+        ReadRecorderLog(logPath, log);
+        const std::vector<PlayedClick> groups = MciGroups(log);
+        return groups.empty() || !Awaited(groups.back());
+    };
+    PumpUntilStill([&] { return MciStringCount(logPath) + 1000000 * now().asks; }, whole, QuietMs, SoundLimitMs);
     return now();
 }
 
