@@ -108,10 +108,12 @@ bool StartRecordedProgram(const std::wstring& exe, const std::wstring& workingDi
     if (!StartBuildProgram(L"hooked-start.exe", arguments, workingDir, launcher, &why))
         return false;
     RecorderLog log;
+    std::string unread;
     // hooked-start ends early only when the program could not be started or recorded.
     const bool ready = PumpUntil(
         [&] {
-            return (ReadRecorderLog(logPath, log) && log.ready) ||
+            unread.clear();
+            return (ReadRecorderLog(logPath, log, &unread) && log.ready) ||
                    WaitForSingleObject(launcher.hProcess, 0) == WAIT_OBJECT_0;
         },
         RecorderLimitMs) && log.ready;
@@ -131,10 +133,11 @@ bool StartRecordedProgram(const std::wstring& exe, const std::wstring& workingDi
     }
     DWORD launcherExit = STILL_ACTIVE;
     GetExitCodeProcess(launcher.hProcess, &launcherExit);
+    const std::string logSaid = unread.empty() ? "" : " (its log cannot be read: " + unread + ")";
     if (!ready && launcherExit == STILL_ACTIVE)
-        why = "the recorder was not in place within " + std::to_string(RecorderLimitMs / 1000) + " s";
+        why = "the recorder was not in place within " + std::to_string(RecorderLimitMs / 1000) + " s" + logSaid;
     else if (!ready)
-        why = "the recorder never said it was in place";
+        why = "the recorder never said it was in place" + logSaid;
     else if (!program)
         why = "the recorded program (process " + std::to_string(log.processId) + ") could not be opened: " +
               SystemError(GetLastError());
