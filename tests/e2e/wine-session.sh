@@ -129,6 +129,10 @@ start)
         --artifacts) artifacts=$(mkdir -p "$2" && cd "$2" && pwd) || artifacts=$2; shift ;;
         --prefix-from) prefix_from=$2; shift ;;
         --prefix-only) prefix_only=yes ;;
+        *)
+            echo "wine-session.sh start: $1 is no option of start" >&2
+            exit 2
+            ;;
         esac
         shift
     done
