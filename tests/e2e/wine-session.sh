@@ -166,6 +166,9 @@ start)
     xvfb_pid=""
     if [ $own_display = no ] || [ -z "${DISPLAY:-}" ]; then
         # Xvfb picks a free display itself, so sessions started at the same moment cannot collide.
+        # The number of this session's last Xvfb goes first: the wait below could read it before
+        # the new Xvfb's redirection empties the file, and that display may be another session's now.
+        rm -f "$state/display-number"
         Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$state/display-number" >"$state/xvfb.log" 2>&1 &
         xvfb_pid=$!
         # A dozen sessions starting at once on a busy machine have kept an Xvfb from answering
