@@ -117,6 +117,17 @@ void ExpectWhole(const std::vector<HeardClick>& clicks, const std::vector<Played
     }
 }
 
+// Whether a click's string is held in MCI for good: shown by the recorder's hold as a held string,
+// and by an MCI that never returns as no string at all after the ask.
+bool HeldInMci(const PlayedClick& click)
+{
+    return click.strings.back().rfind("held ", 0) == 0;
+}
+bool HeldInMci(const AskedClicks& seen)
+{
+    return !seen.answered || (!seen.clicks.empty() && HeldInMci(seen.clicks.back()));
+}
+
 // From the driver's action to the click's first sample in the sink.
 void Report(const char* action, double actionMs, const HeardClick& click)
 {
@@ -361,7 +372,9 @@ bool ComesBackTo(const UnixSide& before)
 // what a starved stream missed, and the program's own strings show what it played. Every start
 // stops the click before it, so the next start waits until this one has been heard to its end,
 // as a user who listens does: on a loaded machine the sink hears a click late, and a start made
-// once its beginning arrived would cut it.
+// once its beginning arrived would cut it. Where Wine's MCI can hold a string for good, a click
+// that was asked and answered by no string is held there, the click's thread with it: neither it
+// nor a later start's click can be heard, and the run goes on without them.
 TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
 {
     ASSERT_EQ(TraceChannel(), "gdi");
@@ -378,13 +391,22 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
     const int starts = 40;
     int gdi = -1;
     size_t dropped = 0;
+    int heldAt = 0;
     for (int start = 1; start <= starts; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
+        const ClickMark mark = MarkClicks(run.log);
         ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         const size_t due = start - dropped;
-        if (listener.HeardToTheEndWithin(due) < due) {
-            std::printf("  a busy machine: the click of start %d never reached the sink\n", start);
-            ++dropped;
+        if (!heldAt && listener.HeardToTheEndWithin(due) < due) {
+            if (MciMayHang() && HeldInMci(ClicksAfter(run.log, mark, 1))) {
+                heldAt = start;
+                std::printf("  Wine's MCI: the click of start %d was asked and its thread has sent no string since,"
+                            " so neither it nor a later start's click can be heard\n",
+                            start);
+            } else {
+                std::printf("  a busy machine: the click of start %d never reached the sink\n", start);
+                ++dropped;
+            }
         }
         ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
         if (start == 2) {
@@ -395,13 +417,16 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
         }
     }
     const std::vector<HeardClick> clicks = listener.HeardAfterSilence();
+    const size_t clicksDue = heldAt ? heldAt - 1 : starts;
     const AskedClicks seen = ClicksAfter(run.log, {}, starts);
     EXPECT_EQ(seen.asks, static_cast<size_t>(starts));
-    EXPECT_EQ(seen.clicks.size(), static_cast<size_t>(starts));
     // What the channel may lose below is forgiven as every start's click played: with all of them
     // played, a heard click's evidence is a played click whichever start's it was.
-    const std::vector<PlayedClick> sent = Sent(run);
-    ASSERT_EQ(sent.size(), static_cast<size_t>(starts));
+    std::vector<PlayedClick> sent = Sent(run);
+    if (heldAt && !sent.empty() && HeldInMci(sent.back()))
+        sent.pop_back();
+    EXPECT_EQ(seen.clicks.size() - (seen.clicks.size() > sent.size() && HeldInMci(seen.clicks.back())), clicksDue);
+    ASSERT_EQ(sent.size(), clicksDue);
     for (size_t i = 0; i < sent.size(); ++i)
         ASSERT_TRUE(sent[i].played) << "start " << i + 1 << ": " << Described(sent[i]);
     const size_t mayBeLost = starts / 20;
@@ -411,8 +436,8 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
     size_t pieces = 0;
     for (const HeardClick& click : clicks)
         pieces += click.correlation < 0.5;
-    EXPECT_GE(clicks.size(), starts - dropped);
-    EXPECT_LE(clicks.size(), starts - dropped + pieces);
+    EXPECT_GE(clicks.size(), clicksDue - dropped);
+    EXPECT_LE(clicks.size(), clicksDue - dropped + pieces);
     ExpectWhole(clicks, sent, dropped < mayBeLost ? mayBeLost - dropped : 0);
     EXPECT_GT(gdi, 0);
     EXPECT_EQ(SettledGdiObjects(run), gdi);

@@ -149,6 +149,14 @@ const Samples& ClickClip()
     return clip;
 }
 
+bool MciMayHang()
+{
+    typedef const char*(CDECL * Version)();
+    const auto version = reinterpret_cast<Version>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")));
+    return version && std::atoi(version()) >= 10;
+}
+
 bool StartRecording(SoundRecording& recording)
 {
     if (!WhyNoSoundDevice().empty())

@@ -23,6 +23,9 @@
 // Why this session has no sound device to listen to (wine-session.sh's TAPWELL_SOUND_MISSING, or
 // a setting it lacks), or empty when it has one.
 std::string WhyNoSoundDevice();
+// Whether the Wine under test is one whose MCI can hold a string for good: Wine 10's, now and then
+// in a play of a clip that still plays (docs/wine10.md).
+bool MciMayHang();
 
 // The click as the session decoded it (mpg123 -s of the programs' button.mp3); empty if it has none.
 const Samples& ClickClip();
