@@ -5,15 +5,15 @@
 # COMMAND runs the driver with --gtest_list_tests; each SUITE is one that add_e2e_suite names.
 # Fails, naming them, if the driver has a suite that is not registered, or a registered suite has
 # no test in the driver.
-set -uo pipefail
+set -euo pipefail
 registered=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
     registered+=("$1")
     shift
 done
 shift
-listing=$("$@" 2>/dev/null | tr -d '\r')
-status=$?
+status=0
+listing=$("$@" 2>/dev/null | tr -d '\r') || status=$?
 # GoogleTest lists a suite at the start of a line, ended by a dot, and its tests indented below.
 mapfile -t listed < <(echo "$listing" | sed -n 's/^\([^ ][^ ]*\)\.\( .*\)\{0,1\}$/\1/p')
 if [ ${#listed[@]} -eq 0 ]; then
