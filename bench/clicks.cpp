@@ -15,6 +15,7 @@
 
 #include "driver/input.h"
 #include "driver/linux_proc.h"
+#include "driver/recorded_calls.h"
 #include "driver/recorder.h"
 #include "driver/remote_windows.h"
 #include "driver/tapwell.h"
@@ -74,32 +75,15 @@ double ClickBare(HWND window, int count)
 }
 
 // How long each click's strings took, from the first one's start to the last one's return, as the
-// recorder saw the program send them, in ms, in order: a click begins with its play, but for the
-// play again that follows an open.
+// recorder saw the program send them, in ms, in order.
 std::vector<double> ClickTimesOf(const std::wstring& logPath)
 {
     std::vector<double> times;
     RecorderLog log;
     if (!ReadRecorderLog(logPath, log) || log.frequency <= 0)
         return times;
-    int64_t began = 0, returned = 0;
-    bool afterOpen = false;
-    // mciSendStringA <command> <return buffer> <return length> <callback> <result> <ticks at return>
-    for (const LoggedCall& call : log.calls) {
-        if (call.function != "mciSendStringA" || call.fields.size() != 6)
-            continue;
-        const std::string command = TextIn(call.fields[0]);
-        if (command == "play mp3 from 0" && !afterOpen) {
-            if (began)
-                times.push_back(1000.0 * static_cast<double>(returned - began) / static_cast<double>(log.frequency));
-            began = call.ticks;
-        }
-        if (command != "close mp3")
-            returned = static_cast<int64_t>(NumberIn(call.fields[5]));
-        afterOpen = command == "open \"button.mp3\" alias mp3";
-    }
-    if (began)
-        times.push_back(1000.0 * static_cast<double>(returned - began) / static_cast<double>(log.frequency));
+    for (const PlayedClick& click : ClicksPlayed(log))
+        times.push_back(1000.0 * static_cast<double>(click.returned - click.ticks) / static_cast<double>(log.frequency));
     return times;
 }
 

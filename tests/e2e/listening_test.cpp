@@ -117,15 +117,19 @@ void ExpectWhole(const std::vector<HeardClick>& clicks, const std::vector<Played
     }
 }
 
-// Whether a click's string is held in MCI for good: shown by the recorder's hold as a held string,
-// and by an MCI that never returns as no string at all after the ask.
-bool HeldInMci(const PlayedClick& click)
-{
-    return click.strings.back().rfind("held ", 0) == 0;
-}
+// Whether the last ask's click is held in MCI for good: shown by the recorder's hold as a held
+// string, and by an MCI that never returns as no string at all after the ask.
 bool HeldInMci(const AskedClicks& seen)
 {
-    return !seen.answered || (!seen.clicks.empty() && HeldInMci(seen.clicks.back()));
+    return !seen.answered || (!seen.clicks.empty() && IsHeld(seen.clicks.back()));
+}
+
+// The clicks but a last one held in MCI, which never played.
+std::vector<PlayedClick> WithoutAHeldLast(std::vector<PlayedClick> clicks)
+{
+    if (!clicks.empty() && IsHeld(clicks.back()))
+        clicks.pop_back();
+    return clicks;
 }
 
 // From the driver's action to the click's first sample in the sink.
@@ -422,10 +426,8 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
     EXPECT_EQ(seen.asks, static_cast<size_t>(starts));
     // What the channel may lose below is forgiven as every start's click played: with all of them
     // played, a heard click's evidence is a played click whichever start's it was.
-    std::vector<PlayedClick> sent = Sent(run);
-    if (heldAt && !sent.empty() && HeldInMci(sent.back()))
-        sent.pop_back();
-    EXPECT_EQ(seen.clicks.size() - (seen.clicks.size() > sent.size() && HeldInMci(seen.clicks.back())), clicksDue);
+    const std::vector<PlayedClick> sent = heldAt ? WithoutAHeldLast(Sent(run)) : Sent(run);
+    EXPECT_EQ((heldAt ? WithoutAHeldLast(seen.clicks) : seen.clicks).size(), clicksDue);
     ASSERT_EQ(sent.size(), clicksDue);
     for (size_t i = 0; i < sent.size(); ++i)
         ASSERT_TRUE(sent[i].played) << "start " << i + 1 << ": " << Described(sent[i]);

@@ -80,18 +80,9 @@ make_prefixes() {
         [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
         if [ ${#from[@]} -eq 0 ]; then
             # Kept whole or not at all: other clones may be copying from the cache meanwhile. Its
-            # files are the first session's, linked where they can be, as wine-session.sh links a
-            # session's prefix, but for the registry and the update stamp, which are copied: Wine's
-            # server writes a registry file with other links in place, and one without anew.
+            # files are the first session's, linked as a session's prefix is linked.
             rm -rf "$kept.new.$$" && mkdir -p "$kept.new.$$/e2e" &&
-                { cp -al "$first/wineprefix" "$kept.new.$$/wineprefix" 2>/dev/null ||
-                    { rm -rf "$kept.new.$$/wineprefix" && cp -a "$first/wineprefix" "$kept.new.$$/wineprefix"; }; } &&
-                (
-                    for file in system.reg user.reg userdef.reg .update-timestamp; do
-                        [ ! -e "$first/wineprefix/$file" ] ||
-                            cp --remove-destination -p "$first/wineprefix/$file" "$kept.new.$$/wineprefix/$file" || exit 1
-                    done
-                ) &&
+                "$wine_session" linked-copy "$first/wineprefix" "$kept.new.$$/wineprefix" &&
                 { [ ! -f "$first/e2e/prefix-wine" ] || cp "$first/e2e/prefix-wine" "$kept.new.$$/e2e/"; } &&
                 [ ! -e "$kept" ] && mv -T "$kept.new.$$" "$kept"
             rm -rf "$kept.new.$$"

@@ -30,14 +30,38 @@
 #                           where Wine wrote in place a file that the prefix shares with others
 #   wine-session.sh path DIR
 #                           print DIR as Wine names it, a Windows path on the Z: drive
+#   wine-session.sh linked-copy FROM TO
+#                           make TO a copy of the Wine prefix FROM that shares its files with FROM
+#                           but for those Wine rewrites (linked_copy below)
 set -u
 action=$1
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+# linked_copy FROM TO: a copy of the prefix FROM whose files are hard links to FROM's, but for the
+# registry and the update stamp, which are copied: Wine's server writes a registry file that has
+# other links in place, and one without anew, through a file of its own renamed. Elsewhere Wine
+# only reads the files of a prefix at rest and of its own version, and writes new ones, so
+# sessions share 0.7-1.3 GB apiece; stop checks it. Where links cannot be made (another file
+# system), a plain copy.
+linked_copy() {
+    local file
+    if cp -al "$1" "$2" 2>/dev/null; then
+        for file in system.reg user.reg userdef.reg .update-timestamp; do
+            [ ! -e "$1/$file" ] || cp --remove-destination -p "$1/$file" "$2/$file" || return 1
+        done
+    else
+        rm -rf "$2"
+        cp -a "$1" "$2"
+    fi
+}
 if [ "$action" = path ]; then
     windows_path "$(cd "$2" && pwd)"
     exit 0
+fi
+if [ "$action" = linked-copy ]; then
+    linked_copy "$2" "$3"
+    exit
 fi
 
 mkdir -p "$2"
@@ -62,22 +86,14 @@ enter_root() {
     # The sound server's socket lies in a short folder of its own, outside the session.
     [ ! -s "$state/sound/runtime" ] || in_root+=(--bind "$(cat "$state/sound/runtime")")
 }
-# link_prefix FROM TO: a copy of the prefix FROM whose files are hard links to FROM's, but for the
-# registry and the update stamp, which Wine rewrites (its server writes a registry file that has
-# other links in place, and one without anew, through a file of its own renamed); elsewhere Wine
-# only reads the files of a prefix at rest and of its own version, and writes new ones, so sessions
-# share 0.7-1.3 GB apiece. stop checks it. A prefix of another version of the session's Wine (its stamp is not the
-# time of the Wine's wine.inf) is brought up to date as it starts, its files written in place, and
-# is copied; so is one where links cannot be made (another file system).
+# link_prefix FROM TO: linked_copy, but for a prefix of another version of the session's Wine (its
+# stamp is not the time of the Wine's wine.inf), which is brought up to date as it starts, its
+# files written in place, and so is copied whole.
 link_prefix() {
-    local file inf
-    inf=$root$(dirname "$wine")/../../share/wine/wine.inf
+    local inf=$root$(dirname "$wine")/../../share/wine/wine.inf
     # Wine ends the stamp with a carriage return.
-    if [ "$(tr -d '\r\n' <"$1/.update-timestamp" 2>/dev/null)" = "$(stat -c %Y "$inf" 2>/dev/null)" ] &&
-        cp -al "$1" "$2" 2>/dev/null; then
-        for file in system.reg user.reg userdef.reg .update-timestamp; do
-            [ ! -e "$1/$file" ] || cp --remove-destination -p "$1/$file" "$2/$file" || return 1
-        done
+    if [ "$(tr -d '\r\n' <"$1/.update-timestamp" 2>/dev/null)" = "$(stat -c %Y "$inf" 2>/dev/null)" ]; then
+        linked_copy "$1" "$2"
     else
         rm -rf "$2"
         cp -a "$1" "$2"
@@ -285,7 +301,7 @@ stop)
     fi
     ;;
 *)
-    echo "usage: $0 start|run|stop SESSION ... | path DIR" >&2
+    echo "usage: $0 start|run|stop SESSION ... | path DIR | linked-copy FROM TO" >&2
     exit 2
     ;;
 esac

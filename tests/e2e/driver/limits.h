@@ -10,14 +10,17 @@
 #include <cstddef>
 
 // An answer the program shows to one action: a status text, a repaint, a window that shows, goes,
-// moves or changes its state, a call in the recorder's log. Many actions play the click first on
-// the thread that answers (a press on a rounded button or on SpeedList, a start): its first open
-// in an emulated 32-bit process has taken 21 s on a starved machine.
+// moves or changes its state, a call in the recorder's log, among them a click's strings: the
+// first open of the click in an emulated 32-bit process has taken 21 s on a starved machine.
 const DWORD AnswerLimitMs = 30000;
 // The driver's own input queue emptied: the keystrokes the program typed into a target, handled.
 const DWORD InputLimitMs = 5000;
 // A message sent to a window of the program, answered.
 const DWORD SendLimitMs = 5000;
+// The gap between one probe of a window's thread and the next (WindowProbe): a thread takes the
+// messages sent to it before its input, so probes sent back to back would keep it from ever
+// taking a press.
+const DWORD ProbeGapMs = 1;
 // A program's main window on the screen after its start: the first start of a session under
 // emulation takes seconds, and a recorded start under Wine 10 on a loaded machine has taken more
 // than 20.

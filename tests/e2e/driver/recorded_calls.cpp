@@ -471,7 +471,7 @@ std::vector<PlayedClick> MciGroups(const RecorderLog& log)
             continue;
         const char* awaited = clicks.empty() ? nullptr : Awaited(clicks.back());
         if (!awaited)
-            clicks.push_back(PlayedClick{call.ticks, {}, {}, call.thread, false});
+            clicks.push_back(PlayedClick{call.ticks, {}, {}, call.thread, false, call.ticks});
         PlayedClick& click = clicks.back();
         const bool asDue = awaited ? IsClickString(call, awaited)
                                    : IsClickString(call, PlayString) || IsClickString(call, CloseString);
@@ -480,6 +480,8 @@ std::vector<PlayedClick> MciGroups(const RecorderLog& log)
         else
             click.strings.push_back(asDue ? TextIn(call.fields[0]) : InFull(call));
         click.results.push_back(ResultOf(call));
+        if (call.fields.size() == 6)
+            click.returned = static_cast<int64_t>(NumberIn(call.fields[5]));
         if (click.thread != call.thread)
             click.thread = 0;
     }
@@ -518,6 +520,11 @@ std::string ThreadName(const RecorderLog& log, DWORD thread)
 
 }  // namespace
 
+bool IsHeld(const PlayedClick& click)
+{
+    return !click.strings.empty() && click.strings.back().compare(0, 5, "held ") == 0;
+}
+
 std::vector<PlayedClick> ClicksPlayed(const RecorderLog& log)
 {
     std::vector<PlayedClick> clicks = MciGroups(log);
@@ -528,14 +535,23 @@ std::vector<PlayedClick> ClicksPlayed(const RecorderLog& log)
 
 namespace {
 
-// The click's thread sets an event of its own once it has let the device go: that is no ask.
-std::vector<int64_t> AskTicks(const RecorderLog& log)
+// Every ask for a click: an event set by any thread but the click's own, which sets one of its own
+// once it has let the device go.
+std::vector<const LoggedCall*> Asks(const RecorderLog& log)
 {
     const DWORD player = ClickThread(log);
-    std::vector<int64_t> ticks;
+    std::vector<const LoggedCall*> asks;
     for (const LoggedCall& call : log.calls)
         if (call.function == "SetEvent" && call.thread != player)
-            ticks.push_back(call.ticks);
+            asks.push_back(&call);
+    return asks;
+}
+
+std::vector<int64_t> AskTicks(const RecorderLog& log)
+{
+    std::vector<int64_t> ticks;
+    for (const LoggedCall* ask : Asks(log))
+        ticks.push_back(ask->ticks);
     return ticks;
 }
 
@@ -591,10 +607,9 @@ std::vector<std::string> ClickFaults(const RecorderLog& log, bool openSucceeds)
         faults.push_back("the click's strings come from " + ThreadName(log, player) + ", thread " +
                          std::to_string(player) + ", where a thread of the click's own is due");
     std::vector<uint64_t> events;
-    for (const LoggedCall& call : log.calls)
-        if (call.function == "SetEvent" && call.thread != player && !call.fields.empty() &&
-            std::find(events.begin(), events.end(), NumberIn(call.fields[0])) == events.end())
-            events.push_back(NumberIn(call.fields[0]));
+    for (const LoggedCall* ask : Asks(log))
+        if (!ask->fields.empty() && std::find(events.begin(), events.end(), NumberIn(ask->fields[0])) == events.end())
+            events.push_back(NumberIn(ask->fields[0]));
     if (events.size() > 1)
         faults.push_back("the asks for a click set " + std::to_string(events.size()) + " events, where one is due");
     bool deviceOpen = false;
@@ -605,7 +620,7 @@ std::vector<std::string> ClickFaults(const RecorderLog& log, bool openSucceeds)
         if (click.thread != player)
             faults.push_back(which + " came from thread " + std::to_string(click.thread) +
                              " (0: from several), not from the thread of the first, " + std::to_string(player));
-        if (click.strings.back().compare(0, 5, "held ") == 0)
+        if (IsHeld(click))
             break;  // MCI held for good: nothing more comes, and nothing answered
         if (IsTheEndsClose(click)) {
             if (i + 1 != clicks.size())

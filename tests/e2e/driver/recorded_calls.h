@@ -107,19 +107,22 @@ size_t MciStringCount(const std::wstring& logPath);
 // A process that ended without exit() is given by the system's code and says so.
 std::string RecordedExitWithin(const ProgramRun& run, const std::wstring& logPath, DWORD timeoutMs);
 
-// Each click the program sent, from its "play mp3 from 0" on: its strings as sent (in full when
-// one is not the click's) and MCI's answers (~0 for a string the recorder held), the thread (0
-// when they came from several), and whether it played: its last play answered 0, after an open
-// that did where there was one. The "close mp3" with which the program lets the device go as it
-// ends is no click.
+// Each click the program sent, from its "play mp3 from 0" on: when its first string was sent and
+// its last returned, its strings as sent (in full when one is not the click's) and MCI's answers
+// (~0 for a string the recorder held), the thread (0 when they came from several), and whether it
+// played: its last play answered 0, after an open that did where there was one. The "close mp3"
+// with which the program lets the device go as it ends is no click.
 struct PlayedClick {
     int64_t ticks;
     std::vector<std::string> strings;
     std::vector<unsigned> results;
     DWORD thread;
     bool played;
+    int64_t returned;  // a held string never returns: its call's ticks then
 };
 std::vector<PlayedClick> ClicksPlayed(const RecorderLog& log);
+// Whether the click ends in a string the recorder held for good (HeldSound).
+bool IsHeld(const PlayedClick& click);
 
 // How far the log has come in asks for a click and clicks sent, to count from.
 struct ClickMark {

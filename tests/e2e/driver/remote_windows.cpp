@@ -147,9 +147,7 @@ WindowProbe::WindowProbe(HWND window)
               if (!SendMessageTimeoutW(window, WM_NULL, 0, count, SMTO_NORMAL, SendLimitMs, &result))
                   ++timedOut;
               answers.push_back({sent, NowMs() - sent});
-              // A thread takes sent messages before its input: probes sent back to back would
-              // keep the window from ever taking a click.
-              Sleep(1);
+              Sleep(ProbeGapMs);
           }
       })
 {

@@ -30,8 +30,8 @@ LRESULT SendToProgram(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Asks a window again and again, from a thread of the driver's own, whether its thread is free:
 // WM_NULL sent with the count so far in lParam (the recorder logs each as the program's GUI thread
-// takes it), each sent a millisecond after the last was answered, and each wait kept on NowMs's
-// clock.
+// takes it), each sent ProbeGapMs (limits.h) after the last was answered, and each wait kept on
+// NowMs's clock.
 struct WindowProbe {
     explicit WindowProbe(HWND window);
     ~WindowProbe();
