@@ -43,6 +43,21 @@ add_executable(click_matching_tests tests/e2e/driver/click_matching.cpp tests/e2
 target_link_libraries(click_matching_tests PRIVATE GTest::gtest_main)
 gtest_discover_tests(click_matching_tests TEST_PREFIX host.)
 
+# The reader of the recorder's log and the checks held against it, on made-up logs: they need
+# nothing of Windows, so a fault in them fails here in seconds rather than after a Wine run.
+add_executable(recorded_checks_tests
+    tests/e2e/driver/recorder_log.cpp
+    tests/e2e/driver/recorded_threads.cpp
+    tests/e2e/driver/recorded_words.cpp
+    tests/e2e/driver/recorded_workers.cpp
+    tests/e2e/driver/recorded_clicks.cpp
+    tests/e2e/driver/recorded_gdi.cpp
+    tests/e2e/driver/recorded_forbidden.cpp
+    tests/e2e/driver/recorded_checks_test.cpp)
+target_compile_options(recorded_checks_tests PRIVATE -Wall -Wextra)
+target_link_libraries(recorded_checks_tests PRIVATE GTest::gtest_main)
+gtest_discover_tests(recorded_checks_tests TEST_PREFIX host.)
+
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
     add_test(NAME host.static_checker_selftest

@@ -65,6 +65,8 @@ RecordedProgram::~RecordedProgram()
         ADD_FAILURE_AT(file, line) << "no watcher" << where << "no thread polled F5 or F4";
     if (!endsBeforeTheWorkers && !SenderThread(recorded))
         ADD_FAILURE_AT(file, line) << "no sender" << where << "no thread slept 10 ms or sent input";
+    for (const std::string& fault : ThreadFaults(recorded))
+        ADD_FAILURE_AT(file, line) << "the program's threads" << where << fault;
     const bool openSucceeds = sound == SoundPresent && WhyNoSoundDevice().empty();
     for (const std::string& fault : ClickFaults(recorded, openSucceeds))
         ADD_FAILURE_AT(file, line) << "the program's click sound" << where << fault;

@@ -114,11 +114,10 @@ TEST(ClickSound, TheWindowAnswersWhileAClickIsSent)
     ASSERT_TRUE(ReadRecorderLog(run.log, recorded));
     const LoggedCall* open = nullptr;
     for (const LoggedCall& call : recorded.calls)
-        if (!open && call.function == "mciSendStringA" && call.fields.size() == 6 &&
-            TextIn(call.fields[0]) == "open \"button.mp3\" alias mp3")
+        if (!open && call.function == "mciSendStringA" && call.Text("command") == "open \"button.mp3\" alias mp3")
             open = &call;
     ASSERT_NE(open, nullptr) << "the first click sent no open";
-    const int64_t returned = static_cast<int64_t>(NumberIn(open->fields[5]));
+    const int64_t returned = static_cast<int64_t>(open->Number("returned"));
     size_t during = 0, answered = 0;
     for (const LoggedCall& call : recorded.calls) {
         if (call.function != "Handled" || call.thread != recorded.guiThread)
