@@ -43,6 +43,11 @@ add_executable(click_matching_tests tests/e2e/driver/click_matching.cpp tests/e2
 target_link_libraries(click_matching_tests PRIVATE GTest::gtest_main)
 gtest_discover_tests(click_matching_tests TEST_PREFIX host.)
 
+# Its rule of whole lines, which the suites hold what was typed and received to.
+add_executable(lines_tests tests/e2e/driver/lines.cpp tests/e2e/driver/lines_test.cpp)
+target_link_libraries(lines_tests PRIVATE GTest::gtest_main)
+gtest_discover_tests(lines_tests TEST_PREFIX host.)
+
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
     add_test(NAME host.static_checker_selftest
