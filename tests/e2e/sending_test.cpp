@@ -8,6 +8,7 @@
 #include "checked_program.h"
 #include "driver/input.h"
 #include "driver/limits.h"
+#include "driver/lines.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
 #include "driver/recorded_calls.h"
@@ -26,19 +27,6 @@ std::wstring Pause(const ProgramRun& run, const TypingTarget& target)
     const std::wstring status = PressUntilAnswered(run, VK_F4);
     WaitForQuiet(target);
     return status;
-}
-
-// Every line is the whole text, but the last, which a pause may have cut short.
-void ExpectWholeLinesOf(const std::wstring& text, const std::vector<std::wstring>& lines)
-{
-    for (size_t i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE("line " + std::to_string(i + 1) + " of " + std::to_string(lines.size()));
-        if (i + 1 < lines.size()) {
-            EXPECT_EQ(lines[i], text);
-        } else {
-            EXPECT_EQ(lines[i], text.substr(0, lines[i].size()));
-        }
-    }
 }
 
 TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
@@ -60,7 +48,7 @@ TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
         ASSERT_EQ(Pause(run, target), L"Paused");
         const std::vector<std::wstring> lines = CompletedLines(target);
         EXPECT_GE(lines.size(), 3u);
-        ExpectWholeLinesOf(text, lines);
+        EXPECT_EQ(LinesDeparture(text, lines), "");
     }
 }
 

@@ -48,3 +48,8 @@ std::string TypedDeparture(const std::wstring& text, const std::wstring& typed)
                Units(typed.size() - start) + " into it";
     return departure;
 }
+
+size_t WholeLines(const std::wstring& text, const std::vector<std::wstring>& lines)
+{
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), text));
+}

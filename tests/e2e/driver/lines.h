@@ -14,3 +14,6 @@ std::string LinesDeparture(const std::wstring& text, const std::vector<std::wstr
 // The same for what was typed, each Enter a carriage return: the lines it ends, and nothing after
 // the last Enter, as the sender presses one after the unit a pause cuts at.
 std::string TypedDeparture(const std::wstring& text, const std::wstring& typed);
+
+// How many of the lines are the whole text.
+size_t WholeLines(const std::wstring& text, const std::vector<std::wstring>& lines);

@@ -53,6 +53,12 @@ TEST_P(Lines, DepartureSaysWhichLineAndHow)
 INSTANTIATE_TEST_SUITE_P(Cases, Lines, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+TEST(Lines, WholeOnesAreCountedAndCutOnesAreNot)
+{
+    EXPECT_EQ(WholeLines(Text, {}), 0u);
+    EXPECT_EQ(WholeLines(Text, {Text, Text, L"Hello", Text + L"!"}), 2u);
+}
+
 // An empty text: every line is empty, and a cut line too.
 TEST(Lines, OfAnEmptyTextAreEmpty)
 {
