@@ -289,7 +289,7 @@ TEST(ExitPopup, NoPutsBackReadyOrRunning)
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     EXPECT_EQ(TextOf(MainControlsOf(run).status), L"Paused");
-    EXPECT_EQ(UnitsTypedWhilePaused(target, EnterElsewhere), 0u);
+    EXPECT_EQ(UnitsTypedWhilePaused(target, EndsAnywhere), 0u);
     ClickAt(CentreOnScreen(PartsOf(popup).no));
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Running"), L"Running");
@@ -373,12 +373,12 @@ TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    TypingTarget target;
+    TypingTarget target(WithAnEditor);
     ASSERT_EQ(StartSending(run, target, L"bye", High), L"Running");
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    WaitForQuiet(target, EnterElsewhere);
-    const std::vector<std::wstring> linesAtOpen = CompletedLines(target);
+    WaitForQuiet(target, EndsAnywhere);
+    const std::vector<std::wstring> linesAtOpen = EditorLines(target);
     const int lengthAtOpen = GetWindowTextLengthW(target.edit);
     PressMouseAt(CentreOnScreen(PartsOf(popup).yes));
     const DWORD released = GetTickCount();
@@ -394,7 +394,7 @@ TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
     RecorderLog recorded;
     ASSERT_TRUE(ReadRecorderLog(run.log, recorded));
     EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"sleep"}), std::vector<std::string>{"sleep 1000"});
-    EXPECT_EQ(CompletedLines(target), linesAtOpen);
+    EXPECT_EQ(EditorLines(target), linesAtOpen);
     EXPECT_EQ(GetWindowTextLengthW(target.edit), lengthAtOpen);
     const std::wstring typed = TypedOnceThePopupOpened(run);
     EXPECT_TRUE(typed.empty() || typed == L"\r" || (typed.size() == 2 && typed[1] == L'\r'))
@@ -452,7 +452,7 @@ TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    TypingTarget target;
+    TypingTarget target(WithAnEditor);
     const MainControls controls = MainControlsOf(run);
     SetTextAndSpeed(run, L"meanwhile", High);
     const HWND popup = OpenExitPopup(run);
@@ -461,12 +461,12 @@ TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
     EXPECT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     EXPECT_FALSE(IsWindowVisible(controls.input));
     EXPECT_GE(LinesWithin(target, 3, 10), 3u);
-    EXPECT_EQ(CompletedLines(target).front(), L"meanwhile");
+    EXPECT_EQ(EditorLines(target).front(), L"meanwhile");
 
     ClickAt(CentreOnScreen(PartsOf(popup).no));
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");  // sending was off when the popup opened
-    EXPECT_EQ(UnitsTypedWhilePaused(target, EnterElsewhere), 0u);
+    EXPECT_EQ(UnitsTypedWhilePaused(target, EndsAnywhere), 0u);
     EXPECT_FALSE(IsWindowVisible(controls.input));  // as the watcher left them
     EXPECT_FALSE(IsWindowVisible(controls.speed));
 }

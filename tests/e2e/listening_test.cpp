@@ -156,12 +156,12 @@ TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
     ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
-    RecordingTarget target;
+    TypingTarget target;
     SetTextOf(MainControlsOf(run).input, L"hi");
     std::vector<double> pressed;
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        FocusRecording(target);
+        FocusTarget(target);
         pressed.push_back(NowMs());
         ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         EXPECT_EQ(listener.HeardWhen(start).size(), static_cast<size_t>(start));
@@ -190,12 +190,12 @@ TEST(Listening, ASpeedListPressAndAStartAreHeardWholeInEitherOrder)
     ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
-    RecordingTarget target;
+    TypingTarget target;
     SetTextOf(MainControlsOf(run).input, L"hi");
     double pressed = NowMs();
     ASSERT_EQ(PressSpeedListAndHear(run, listener, 1), 1u);
     const double started = NowMs();
-    FocusRecording(target);
+    FocusTarget(target);
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     EXPECT_EQ(listener.HeardToTheEndWithin(2), 2u);
     ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
@@ -338,8 +338,8 @@ TEST(Listening, NothingIsHeardWithoutAPlayableSoundFile)
         ASSERT_TRUE(Started(run));
         Listener listener;
         ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
-        RecordingTarget target;
-        FocusRecording(target);
+        TypingTarget target;
+        FocusTarget(target);
         ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
         ClickAt(CentreOnScreen(MainControlsOf(run).speed));
@@ -386,9 +386,9 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
     ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
-    RecordingTarget target;
+    TypingTarget target;
     SetTextAndSpeed(run, L"x", High);
-    FocusRecording(target);
+    FocusTarget(target);
     UnixSide unix;
     unix.pid = ClaimUnixPid("tapwell.exe");
     ASSERT_NE(unix.pid, 0);

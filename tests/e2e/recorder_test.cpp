@@ -44,7 +44,7 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    RecordingTarget target;
+    TypingTarget target;
     const std::wstring text = L"a\u00e9\U0001F600";
     const struct {
         int selection;
@@ -56,7 +56,7 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
     for (const auto& speed : speeds) {
         SCOPED_TRACE("selection " + std::to_string(speed.selection));
         SendToProgram(controls.speed, CB_SETCURSEL, speed.selection, 0);
-        FocusRecording(target);
+        FocusTarget(target);
         const size_t lines = RecordedLines(target).size();
         ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         intervals.push_back(speed.interval);

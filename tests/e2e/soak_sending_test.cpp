@@ -49,9 +49,9 @@ std::wstring Shown(bool running)
 
 // Lets the sender run until the target has `lines` more whole lines of `units`, then pauses; gives
 // how many arrived, none if F5 or F4 went unanswered.
-size_t RunForLines(const ProgramRun& run, const RecordingTarget& target, size_t lines, size_t units)
+size_t RunForLines(const ProgramRun& run, const TypingTarget& target, size_t lines, size_t units)
 {
-    FocusRecording(target);
+    FocusTarget(target);
     const std::wstring started = PressUntilAnswered(run, VK_F5);
     EXPECT_EQ(started, L"Running");
     if (started != L"Running")
@@ -112,7 +112,7 @@ TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    RecordingTarget target;
+    TypingTarget target;
     const std::wstring texts[] = {MixedLine(L'A'), MixedLine(L'B')};
     ASSERT_EQ(texts[0].size(), LineUnits);
     const MainControls controls = MainControlsOf(run);
@@ -151,10 +151,10 @@ TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
 {
     RecordedProgram run(VariantTapwell, SoundMissing);
     ASSERT_TRUE(Started(run));
-    RecordingTarget target;
+    TypingTarget target;
     const std::wstring text = L"storm \u00e9\u65e5\U0001F600\t!";
     SetTextAndSpeed(run, text, High);
-    FocusRecording(target);
+    FocusTarget(target);
 
     const int pairs = 100;
     int outOfStep = 0;
@@ -218,7 +218,7 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
 {
     RecordedProgram run(VariantMsg, SoundUnreadable);
     ASSERT_TRUE(Started(run));
-    RecordingTarget target;
+    TypingTarget target;
     const MainControls controls = MainControlsOf(run);
     SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
 
@@ -227,7 +227,7 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
         const std::wstring text = {L'a', 0xD800, L'b', 0xDC00, L'c', L'\t', 0x0001, 0x007F, 0xFFFF, 0x200F, L'z'};
         SetTextOf(controls.input, text);
         ASSERT_EQ(TextOf(controls.input), text);
-        ClearRecording(target);
+        ClearTarget(target);
         ASSERT_GE(RunForLines(run, target, 3, text.size()), 3u);
         WaitForQuiet(target);
         ExpectLinesOf(text, RecordedLines(target), 3);
@@ -235,8 +235,8 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
     {
         SCOPED_TRACE("InputBox emptied while sending");
         SetTextOf(controls.input, L"keep");
-        ClearRecording(target);
-        FocusRecording(target);
+        ClearTarget(target);
+        FocusTarget(target);
         ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         ASSERT_GE(LinesWithin(target, 2, 4), 2u);
         SetTextOf(controls.input, L"");
@@ -247,7 +247,7 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
         ExpectLinesOf(L"keep", RecordedLines(target), emptiedAt + 4);
 
         // The next start captures the empty box: Enter alone, line after line.
-        ClearRecording(target);
+        ClearTarget(target);
         ASSERT_GE(RunForLines(run, target, 5, 0), 5u);
         WaitForQuiet(target);
         EXPECT_GE(RecordedLines(target).size(), 5u);
@@ -294,11 +294,11 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
 {
     RecordedProgram run(VariantMsg);
     ASSERT_TRUE(Started(run));
-    RecordingTarget first(720, 60, L"First");
-    RecordingTarget second(720, 400, L"Second");
+    TypingTarget first(NoEditor, 720, 60, L"First");
+    TypingTarget second(NoEditor, 720, 400, L"Second");
     const std::wstring text = LongText(300, L'k');
     SetTextAndSpeed(run, text, High);
-    FocusRecording(first);
+    FocusTarget(first);
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     ASSERT_TRUE(PumpUntil([&] { return !RecordedLines(first).empty() && UnfinishedLine(first).size() > 50; },
                           TypingLimitMs(2 * text.size(), 2)))
@@ -306,9 +306,9 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
     // What the log holds was typed before the first target takes in its queue and goes.
     const size_t typedBeforeTheEnd = KeystrokesTyped(run);
     const std::wstring receivedByFirst = Received(first);
-    DestroyRecording(first);
+    DestroyTarget(first);
 
-    ASSERT_EQ(WindowName(FocusRecording(second)), WindowName(second.window))
+    ASSERT_EQ(WindowName(FocusTarget(second)), WindowName(second.frame))
         << "the foreground is " << WindowName(GetForegroundWindow());
     // What the log holds now was typed before the second target had the focus for good.
     const size_t typedBeforeTheFocus = KeystrokesTyped(run);
