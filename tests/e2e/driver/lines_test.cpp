@@ -32,15 +32,27 @@ const Case Cases[] = {
     {"OneUnitChangedInAMiddleLine",
      {Text, Text, L"Hello, wOrld!", Text, Text, Text, Text},
      "line 3 of 7: differs from the text at unit 9 (0x4F where the text has 0x6F)"},
-    {"AFirstLineOfAnotherText", {L"Jello, world!", Text}, "line 1 of 2: differs from the text at unit 1 (0x4A where the text has 0x48)"},
+    {"AFirstLineOfAnotherText",
+     {L"Jello, world!", Text},
+     "line 1 of 2: differs from the text at unit 1 (0x4A where the text has 0x48)"},
     {"LastLineTooLong",
      {Text, Text, Text, Text, Text + L"!"},
      "line 5 of 5 is longer than the text (14 units where it has 13)"},
-    {"AMiddleLineTooLong", {Text, Text + L"\t", Text}, "line 2 of 3 is longer than the text (14 units where it has 13)"},
-    {"ACutLineBeforeTheLast", {Text, L"Hello", Text}, "line 2 of 3 is cut after 5 of the text's 13 units, and only the last may be"},
-    {"AnEmptyLineBeforeTheLast", {L"", Text}, "line 1 of 2 is cut after 0 of the text's 13 units, and only the last may be"},
-    {"TwoCutLines", {Text, L"Hel", L"He"}, "line 2 of 3 is cut after 3 of the text's 13 units, and only the last may be"},
-    {"ACutLineThatGoesAstray", {Text, L"Hellp"}, "line 2 of 2: differs from the text at unit 5 (0x70 where the text has 0x6F)"},
+    {"AMiddleLineTooLong",
+     {Text, Text + L"\t", Text},
+     "line 2 of 3 is longer than the text (14 units where it has 13)"},
+    {"ACutLineBeforeTheLast",
+     {Text, L"Hello", Text},
+     "line 2 of 3 is cut after 5 of the text's 13 units, and only the last may be"},
+    {"AnEmptyLineBeforeTheLast",
+     {L"", Text},
+     "line 1 of 2 is cut after 0 of the text's 13 units, and only the last may be"},
+    {"TwoCutLines",
+     {Text, L"Hel", L"He"},
+     "line 2 of 3 is cut after 3 of the text's 13 units, and only the last may be"},
+    {"ACutLineThatGoesAstray",
+     {Text, L"Hellp"},
+     "line 2 of 2: differs from the text at unit 5 (0x70 where the text has 0x6F)"},
 };
 
 class Lines : public testing::TestWithParam<Case> {};
@@ -75,7 +87,8 @@ TEST(Lines, TypedKeepTheRuleOnlyWhenTheTypingEndsWithEnter)
     EXPECT_EQ(TypedDeparture(L"abc", L"abc\rab"), "the typing ends in the middle of line 2, 2 units into it");
     EXPECT_EQ(TypedDeparture(L"abc", L"abc\rab\rabc\r"),
               "line 2 of 3 is cut after 2 of the text's 3 units, and only the last may be");
-    EXPECT_EQ(TypedDeparture(L"abc", L"abc\rabd\r"), "line 2 of 2: differs from the text at unit 3 (0x64 where the text has 0x63)");
+    EXPECT_EQ(TypedDeparture(L"abc", L"abc\rabd\r"),
+              "line 2 of 2: differs from the text at unit 3 (0x64 where the text has 0x63)");
 }
 
 }  // namespace
