@@ -30,8 +30,8 @@ std::string LinesDeparture(const std::wstring& text, const std::vector<std::wstr
             return which + " is longer than the text (" + Units(line.size()) + " where it has " +
                    std::to_string(text.size()) + ")";
         if (line.size() < text.size() && i + 1 < lines.size())
-            return which + " is cut after " + std::to_string(line.size()) + " of the text's " +
-                   std::to_string(text.size()) + " units, and only the last may be";
+            return which + " is cut after " + std::to_string(line.size()) + " of the text's " + Units(text.size()) +
+                   ", and only the last may be";
     }
     return "";
 }

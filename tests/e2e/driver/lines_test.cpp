@@ -76,6 +76,7 @@ TEST(Lines, OfAnEmptyTextAreEmpty)
 {
     EXPECT_EQ(LinesDeparture(L"", {L"", L"", L""}), "");
     EXPECT_EQ(LinesDeparture(L"", {L"", L"x"}), "line 2 of 2 is longer than the text (1 unit where it has 0)");
+    EXPECT_EQ(LinesDeparture(L"x", {L"", L"x"}), "line 1 of 2 is cut after 0 of the text's 1 unit, and only the last may be");
 }
 
 // What was typed, Enter as a carriage return: the same rule, and nothing after the last Enter.
