@@ -208,8 +208,8 @@ TEST(Recorder, ThePopupsHandleIsForgottenOnceItIsGone)
     }
     // One more close after the last NO: its answer may ask about the old handle, and must not.
     PostMessageW(run.main, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(WaitForExitPopup(run)) << "no exit popup with both buttons painted within " << AnswerLimitMs / 1000
-                                       << " s of the close after the last NO";
+    ASSERT_GE(ReadUntilAtLeast([&] { return CountExitPopups(run); }, 1, AnswerLimitMs), 1)
+        << "exit popups shown after the close that followed the last NO";
     const RecorderLog recorded = LogOf(run.log);
     const std::vector<Call> gui = CallsOf(recorded, recorded.guiThread);
     for (HWND popup : popups) {

@@ -300,9 +300,12 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
     SetTextAndSpeed(run, text, High);
     FocusTarget(first);
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
-    ASSERT_TRUE(PumpUntil([&] { return !RecordedLines(first).empty() && UnfinishedLine(first).size() > 50; },
-                          TypingLimitMs(2 * text.size(), 2)))
-        << RecordedLines(first).size() << " lines and " << UnfinishedLine(first).size() << " units of the next";
+    // Units of a line after a whole one: none until that has come.
+    const size_t intoALaterLine =
+        ReadUntil([&] { return RecordedLines(first).empty() ? 0 : UnfinishedLine(first).size(); },
+                  [](size_t units) { return units > 50; }, TypingLimitMs(2 * text.size(), 2));
+    ASSERT_GT(intoALaterLine, 50u) << RecordedLines(first).size() << " lines and " << UnfinishedLine(first).size()
+                                   << " units of the next";
     // What the log holds was typed before the first target takes in its queue and goes.
     const size_t typedBeforeTheEnd = KeystrokesTyped(run);
     const std::wstring receivedByFirst = Received(first);
