@@ -16,8 +16,8 @@ void StartAndPause(const Program& tapwell)
 {
     const HWND status = StatusOf(tapwell, true);
     SetTextAndSpeed(tapwell.run, L"x", Low);
-    ClearRecording(Target());
-    FocusRecording(Target());
+    ClearTarget(Target());
+    FocusTarget(Target());
     double toUnit, toRunning, toLast, toPaused;
     PressStart(status, toUnit, toRunning);
     PumpFinely(300);

@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         MeasurePeer(options.xdotool);
     }
     Stage("done");
-    DestroyRecording(Target());
+    DestroyTarget(Target());
     CloseFigures();
     return 0;
 }

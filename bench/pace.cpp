@@ -14,7 +14,7 @@ void TypeCycles(const Program& tapwell, const std::wstring& text, const SpeedSet
 {
     const HWND status = StatusOf(tapwell, true);
     SetTextAndSpeed(tapwell.run, text, speed.entry);
-    FocusRecording(Target());
+    FocusTarget(Target());
     PumpFinely(300);
     double toUnit, toRunning, toLast, toPaused;
     PressStart(status, toUnit, toRunning);
@@ -33,7 +33,7 @@ void MeasurePace(const Program& tapwell)
         for (const std::wstring& text : texts) {
             const bool longest = &text == &texts[2];
             const double design = speed.intervalMs + 10 + 8.0 * static_cast<double>(text.size());
-            ClearRecording(Target());
+            ClearTarget(Target());
             if (tapwell.run.main)
                 TypeCycles(tapwell, text, speed, design);
             const std::vector<Arrival>& arrivals = RecordedArrivals(Target());

@@ -72,8 +72,8 @@ void MeasurePeer(const std::wstring& xdotool)
             Row("Peer", label, "ms", {}, 8, "its delay: 8 ms", "xdotool is not installed");
             continue;
         }
-        ClearRecording(Target());
-        FocusRecording(Target());
+        ClearTarget(Target());
+        FocusTarget(Target());
         if (!StartUnixProgram(command + L" search --name ^Target$ windowfocus --sync")) {
             Row("Peer", label, "ms", {}, 8, "its delay: 8 ms", "Wine could not start xdotool");
             continue;
@@ -82,7 +82,7 @@ void MeasurePeer(const std::wstring& xdotool)
         StartUnixProgram(command + L" type --delay 16 \"" + Repeated(text + L"\r", lines) + L"\"");
         const size_t keys = (text.size() + 1) * lines;
         MsUntil([] { return !RecordedArrivals(Target()).empty(); }, 10000);
-        WaitForQuiet(Target(), 2000, keys, 120000);
+        WaitForQuiet(Target(), EndsAnywhere, 2000, keys, 120000);
         PumpFinely(300);
         const std::vector<double> perKey = MsPerKey(text);
         const std::wstring arrived = Arrived();

@@ -13,8 +13,8 @@ Reactions PressRepeatedly(const Program& program, Subject subject, int presses, 
     Reactions reactions;
     const HWND status = StatusOf(program, IsTapwell(subject));
     for (int i = 0; i <= presses; ++i) {
-        ClearRecording(Target());
-        FocusRecording(Target());
+        ClearTarget(Target());
+        FocusTarget(Target());
         PumpFinely(300 + Jitter());  // past the watcher's 250 ms after the last action
         double toUnit, toRunning, toLast, toPaused;
         const double pressed = PressStart(status, toUnit, toRunning);

@@ -45,8 +45,8 @@ Run RunOnce(Subject subject, SoundRecording* recording)
     PumpFinely(300);  // the watcher's first poll
     if (IsTapwell(subject))
         SetTextAndSpeed(program.run, L"x", High);
-    ClearRecording(Target());
-    FocusRecording(Target());
+    ClearTarget(Target());
+    FocusTarget(Target());
     PumpFinely(Jitter());
     const HWND status = StatusOf(program, IsTapwell(subject));
     double toLast, toPaused;

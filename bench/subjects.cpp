@@ -102,7 +102,7 @@ void PressPause(HWND status, double& toLastUnit, double& toPaused)
     const double start = NowMs();
     toPaused = MsUntil([&] { return TextOf(status) == L"Paused"; }, AnswerLimitMs);
     ReleaseKey(VK_F4);
-    WaitForQuiet(Target(), BenchQuietMs, SIZE_MAX, TypingLimitMs(1022, 1));
+    WaitForQuiet(Target(), EndsAnywhere, BenchQuietMs);
     toLastUnit = 0;
     const std::vector<Arrival>& arrivals = RecordedArrivals(Target());
     for (size_t i = arrivals.size(); i-- > 0;)

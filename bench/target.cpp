@@ -8,9 +8,9 @@ std::string Units(const std::wstring& text)
     return std::to_string(text.size()) + (text.size() == 1 ? " unit" : " units");
 }
 
-RecordingTarget& Target()
+TypingTarget& Target()
 {
-    static RecordingTarget target(720, 100, L"Target");
+    static TypingTarget target(NoEditor, 720, 100, L"Target");
     return target;
 }
 

@@ -1,7 +1,7 @@
-// What is typed, and the target window where it arrives: the driver's recording target, a bare
-// window that logs what it receives and draws nothing (Wine's EDIT takes 10 to 30 ms of the
-// benchmark's own thread for each character, which would delay every arrival after it and hide
-// the pace that is measured), with each unit timed as it is handled.
+// What is typed, and the target window where it arrives: the driver's typing target with no
+// editor, a bare window that logs what it receives and draws nothing (Wine's EDIT takes 10 to 30
+// ms of the benchmark's own thread for each character, which would delay every arrival after it
+// and hide the pace that is measured), with each unit timed as it is handled.
 #pragma once
 
 #include <windows.h>
@@ -29,7 +29,7 @@ inline const std::wstring texts[] = {
 std::string Units(const std::wstring& text);  // "1 unit", "100 units"
 
 // The one target of the run, titled "Target", which the peer looks for; made at the first call.
-RecordingTarget& Target();
+TypingTarget& Target();
 std::wstring Arrived();             // the units in order, '\r' for each Enter
 size_t UnitsSince(size_t arrival);  // Enters left out
 size_t Enters();

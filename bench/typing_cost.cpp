@@ -35,8 +35,8 @@ void MeasureTypingCost(const Program& tapwell)
     if (why.empty()) {
         const HWND status = StatusOf(tapwell, true);
         SetTextAndSpeed(tapwell.run, texts[2], High);
-        ClearRecording(Target());
-        FocusRecording(Target());
+        ClearTarget(Target());
+        FocusTarget(Target());
         double toUnit, toRunning, toLast, toPaused;
         PressStart(status, toUnit, toRunning);
         MeasureWhileTyping(tapwell, perUnit, memory);
@@ -45,8 +45,8 @@ void MeasureTypingCost(const Program& tapwell)
             why = "the program typed nothing";
     }
 
-    ClearRecording(Target());
-    FocusRecording(Target());
+    ClearTarget(Target());
+    FocusTarget(Target());
     Program typing;
     std::vector<double> floorPerUnit, floorMemory;
     if (Launch(L"tapwell-floor.exe", L"typing sound 50 " + texts[2], nullptr, typing) && typing.unixPid &&

@@ -58,6 +58,11 @@ target_compile_options(recorded_checks_tests PRIVATE -Wall -Wextra)
 target_link_libraries(recorded_checks_tests PRIVATE GTest::gtest_main)
 gtest_discover_tests(recorded_checks_tests TEST_PREFIX host.)
 
+# Its rule of whole lines, which the suites hold what was typed and received to.
+add_executable(lines_tests tests/e2e/driver/lines.cpp tests/e2e/driver/lines_test.cpp)
+target_link_libraries(lines_tests PRIVATE GTest::gtest_main)
+gtest_discover_tests(lines_tests TEST_PREFIX host.)
+
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
     add_test(NAME host.static_checker_selftest

@@ -25,10 +25,10 @@ void CloseFromTheTaskbar(const ProgramRun& run)
 }
 
 // Has the program send the line into the target at High, and gives the status it shows then.
-std::wstring SendingLines(const ProgramRun& run, const RecordingTarget& target, const std::wstring& line)
+std::wstring SendingLines(const ProgramRun& run, const TypingTarget& target, const std::wstring& line)
 {
     SetTextAndSpeed(run, line, High);
-    FocusRecording(target);
+    FocusTarget(target);
     return PressUntilAnswered(run, VK_F5);
 }
 
@@ -118,7 +118,7 @@ TEST(Closing, AnEndingSessionPausesSendingAsF4Does)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    RecordingTarget target;
+    TypingTarget target;
     ASSERT_EQ(SendingLines(run, target, L"a line that must not answer a question"), L"Running");
     ASSERT_GE(LinesWithin(target, 2, 40), 2u);
     EXPECT_EQ(SendToProgram(run.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
@@ -126,7 +126,7 @@ TEST(Closing, AnEndingSessionPausesSendingAsF4Does)
     EXPECT_EQ(UnitsTypedWhilePaused(target), 0u);
     EXPECT_EQ(UnfinishedLine(target), L"");
 
-    FocusRecording(target);
+    FocusTarget(target);
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     EXPECT_GE(LinesWithin(target, 2, 40), 2u);
     ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
@@ -141,7 +141,7 @@ TEST(Closing, AnEndingSessionWhileThePopupAsks)
         SCOPED_TRACE(startedMeanwhile ? "F5 pressed while the popup asks" : "opened while sending");
         RecordedProgram run(VariantTapwell);
         ASSERT_TRUE(Started(run));
-        RecordingTarget target;
+        TypingTarget target;
         const wchar_t line[] = L"typed before the popup";
         if (!startedMeanwhile) {
             ASSERT_EQ(SendingLines(run, target, line), L"Running");
@@ -152,26 +152,28 @@ TEST(Closing, AnEndingSessionWhileThePopupAsks)
         const HWND popup = OpenExitPopup(run);
         ASSERT_TRUE(popup);
         // The popup's own pause may cut a line, whose Enter then goes to the popup, which has
-        // taken the focus: that start of a line stays the target's last text.
+        // taken the focus: that start of a line stays the target's last text. The ending
+        // session's pause, with the target in front, ends its line here.
         std::wstring cut;
+        const TypingEnd end = startedMeanwhile ? EndsALine : EndsAnywhere;
         if (startedMeanwhile) {
-            FocusRecording(target);
+            FocusTarget(target);
             ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         } else {
-            EXPECT_EQ(UnitsTypedWhilePaused(target), 0u);
+            EXPECT_EQ(UnitsTypedWhilePaused(target, end), 0u);
             cut = UnfinishedLine(target);
             EXPECT_EQ(cut, std::wstring(line).substr(0, cut.size()));
         }
         EXPECT_EQ(SendToProgram(run.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
         EXPECT_EQ(StatusWithin(run, L"Paused"), L"Paused");
-        EXPECT_EQ(UnitsTypedWhilePaused(target), 0u);
+        EXPECT_EQ(UnitsTypedWhilePaused(target, end), 0u);
         EXPECT_EQ(CountExitPopups(run), 1);
 
         ClickAt(CentreOnScreen(PartsOf(popup).no));
         EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
         EXPECT_EQ(ShownStateWithin(run, State(L"Paused", false, true)), State(L"Paused", false, true));
-        FocusRecording(target);
-        EXPECT_EQ(UnitsTypedWhilePaused(target), 0u);
+        FocusTarget(target);
+        EXPECT_EQ(UnitsTypedWhilePaused(target, end), 0u);
         EXPECT_EQ(UnfinishedLine(target), cut);
     }
 }

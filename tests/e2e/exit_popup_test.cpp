@@ -2,7 +2,6 @@
 // answered with real mouse clicks, and the running state it puts back.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "checked_program.h"
@@ -19,44 +18,7 @@
 
 namespace {
 
-const COLORREF PopupText = RGB(70, 60, 80);
 const COLORREF Caption = RGB(255, 255, 255);
-const int PortraitBitmap = 102;
-
-std::string Place(int left, int top, int width, int height)
-{
-    return RectText(RECT{left, top, left + width, top + height});
-}
-
-// Waits until the window is where it is due, and says where it was last.
-std::string PlaceWithin(HWND window, int left, int top, int width, int height)
-{
-    return ReadUntilEqual([&] { return RectText(WindowRect(window)); }, Place(left, top, width, height),
-                          AnswerLimitMs);
-}
-
-// Presses at `from` and moves by (dx, dy) in four steps. A user lets go once the window has come
-// along, so the popup is waited for at its new place first, where it is to follow; the release
-// would end the move before a slow program has seen the last steps. Wine may lose the last move
-// while the program is still taking in the one before, so the hand stirs by a pixel and comes back
-// until the window is there. Gives where it was last.
-std::string Drag(HWND popup, POINT from, int dx, int dy, bool follows = true)
-{
-    RECT start = WindowRect(popup);
-    PressMouseAt(from);
-    for (int step = 1; step <= 4; ++step)
-        MoveMouseTo(POINT{from.x + dx * step / 4, from.y + dy * step / 4});
-    if (!follows) {
-        const std::string place = RectText(WindowRect(popup));
-        ReleaseMouse();
-        return place;
-    }
-    const std::string due = Place(start.left + dx, start.top + dy, 520, 250);
-    std::string place;
-    MoveMouseUntil(POINT{from.x + dx, from.y + dy}, [&] { return (place = RectText(WindowRect(popup))) == due; });
-    ReleaseMouse();
-    return place;
-}
 
 void ExpectRectEquals(const RECT& actual, int left, int top, int width, int height)
 {
@@ -64,52 +26,6 @@ void ExpectRectEquals(const RECT& actual, int left, int top, int width, int heig
     EXPECT_EQ(actual.top, top);
     EXPECT_EQ(actual.right - actual.left, width);
     EXPECT_EQ(actual.bottom - actual.top, height);
-}
-
-int CountIn(const Capture& capture, RECT part, COLORREF colour)
-{
-    int count = 0;
-    for (int y = part.top; y < part.bottom; ++y)
-        for (int x = part.left; x < part.right; ++x)
-            count += capture.At(x, y) == colour;
-    return count;
-}
-
-// Pixels of a capture of the popup that differ from its portrait, bitmap 102 stretched the same
-// way, but in the rounded corners and the bottom row that its region leaves out.
-int PortraitDifferences(const Capture& shown, const Capture& portrait)
-{
-    int different = 0;
-    for (int y = 0; y < 250; ++y)
-        for (int x = 0; x < 237; ++x) {
-            const bool inCorner = (x < 13 && (y < 13 || y >= 237)) || y == 249;
-            different += !inCorner && shown.At(x, y) != portrait.At(x, y);
-        }
-    return different;
-}
-
-// What lies beneath the popup's place, once the main window has painted it: the tips panel paints
-// its picture on its own, and on a loaded machine may do so well after the main window has shown.
-Capture BeneathThePopup(const ProgramRun& run, RECT area)
-{
-    const RECT panel = ScreenRectOf(MainPartOf(run, TipsPanelPart));
-    const Capture picture = StretchedProgramBitmap(TipsBitmap, panel.right - panel.left, panel.bottom - panel.top);
-    CaptureWhen(panel, [&picture](const Capture& c) { return c.Matching(picture) == c.Size(); });
-    return SteadyCaptureWhen(area, [](const Capture&) { return true; });
-}
-
-// A capture of the whole popup once it is painted: background, portrait, text in both labels,
-// and both buttons' bodies as they are when neither is pressed.
-bool PopupPainted(const Capture& shown, const Capture& portrait)
-{
-    const RECT labels[] = {{260, 70, 500, 98}, {260, 105, 500, 133}};
-    const RECT buttons[] = {{270, 150, 355, 188}, {380, 150, 465, 188}};
-    bool painted = shown.At(500, 20) == PopupBackground && PortraitDifferences(shown, portrait) == 0;
-    for (const RECT& label : labels)
-        painted = painted && CountIn(shown, label, PopupText) > 10;
-    for (const RECT& button : buttons)
-        painted = painted && CountIn(shown, button, ButtonBody) > 85 * 38 / 2 && CountIn(shown, button, PressedBody) == 0;
-    return painted;
 }
 
 TEST(ExitPopup, WindowChildrenAndRegionMatchTheDesign)
@@ -174,10 +90,10 @@ TEST(ExitPopup, CentresOnAMovedMainWindow)
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
     SetWindowPos(run.main, nullptr, 37, 51, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ASSERT_EQ(PlaceWithin(run.main, 37, 51, 600, 470), Place(37, 51, 600, 470));
+    ASSERT_EQ(PlaceWithin(run.main, 37, 51, 600, 470), PlaceText(37, 51, 600, 470));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    EXPECT_EQ(RectText(WindowRect(popup)), Place(37 + 300 - 260, 51 + 235 - 125, 520, 250));
+    EXPECT_EQ(RectText(WindowRect(popup)), PlaceText(37 + 300 - 260, 51 + 235 - 125, 520, 250));
     PostMessageW(popup, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 }
@@ -289,7 +205,7 @@ TEST(ExitPopup, NoPutsBackReadyOrRunning)
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     EXPECT_EQ(TextOf(MainControlsOf(run).status), L"Paused");
-    EXPECT_EQ(UnitsTypedWhilePaused(target, EnterElsewhere), 0u);
+    EXPECT_EQ(UnitsTypedWhilePaused(target, EndsAnywhere), 0u);
     ClickAt(CentreOnScreen(PartsOf(popup).no));
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Running"), L"Running");
@@ -373,12 +289,12 @@ TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    TypingTarget target;
+    TypingTarget target(WithAnEditor);
     ASSERT_EQ(StartSending(run, target, L"bye", High), L"Running");
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
-    WaitForQuiet(target, EnterElsewhere);
-    const std::vector<std::wstring> linesAtOpen = CompletedLines(target);
+    WaitForQuiet(target, EndsAnywhere);
+    const std::vector<std::wstring> linesAtOpen = EditorLines(target);
     const int lengthAtOpen = GetWindowTextLengthW(target.edit);
     PressMouseAt(CentreOnScreen(PartsOf(popup).yes));
     const DWORD released = GetTickCount();
@@ -394,28 +310,11 @@ TEST(ExitPopup, YesKeepsThePopupForASecondAndSendingPaused)
     RecorderLog recorded;
     ASSERT_TRUE(ReadRecorderLog(run.log, recorded));
     EXPECT_EQ(WordsStarting(CallsOf(recorded, recorded.guiThread), {"sleep"}), std::vector<std::string>{"sleep 1000"});
-    EXPECT_EQ(CompletedLines(target), linesAtOpen);
+    EXPECT_EQ(EditorLines(target), linesAtOpen);
     EXPECT_EQ(GetWindowTextLengthW(target.edit), lengthAtOpen);
     const std::wstring typed = TypedOnceThePopupOpened(run);
     EXPECT_TRUE(typed.empty() || typed == L"\r" || (typed.size() == 2 && typed[1] == L'\r'))
         << testing::PrintToString(typed);
-}
-
-// The pixels inside the popup's window region where two captures of it differ, as a count and the
-// rectangle around them, for a check to print. Outside the region a capture shows the main window
-// beneath, which repaints what the first popup covered in its own time, after the second has come.
-std::string DifferencesWithin(HRGN region, const Capture& a, const Capture& b)
-{
-    int different = 0;
-    RECT around = {a.width, a.height, 0, 0};
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (PtInRegion(region, x, y) && a.At(x, y) != b.At(x, y)) {
-                ++different;
-                around = RECT{std::min<LONG>(around.left, x), std::min<LONG>(around.top, y),
-                              std::max<LONG>(around.right, x + 1), std::max<LONG>(around.bottom, y + 1)};
-            }
-    return different == 0 ? "none" : std::to_string(different) + " in " + RectText(around);
 }
 
 TEST(ExitPopup, SecondCloseAfterNoShowsAnIdenticalPopup)
@@ -452,7 +351,7 @@ TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    TypingTarget target;
+    TypingTarget target(WithAnEditor);
     const MainControls controls = MainControlsOf(run);
     SetTextAndSpeed(run, L"meanwhile", High);
     const HWND popup = OpenExitPopup(run);
@@ -461,12 +360,12 @@ TEST(ExitPopup, F5WhileAskingStartsAndNoPutsBackTheSavedState)
     EXPECT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     EXPECT_FALSE(IsWindowVisible(controls.input));
     EXPECT_GE(LinesWithin(target, 3, 10), 3u);
-    EXPECT_EQ(CompletedLines(target).front(), L"meanwhile");
+    EXPECT_EQ(EditorLines(target).front(), L"meanwhile");
 
     ClickAt(CentreOnScreen(PartsOf(popup).no));
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
     EXPECT_EQ(StatusWithin(run, L"Ready"), L"Ready");  // sending was off when the popup opened
-    EXPECT_EQ(UnitsTypedWhilePaused(target, EnterElsewhere), 0u);
+    EXPECT_EQ(UnitsTypedWhilePaused(target, EndsAnywhere), 0u);
     EXPECT_FALSE(IsWindowVisible(controls.input));  // as the watcher left them
     EXPECT_FALSE(IsWindowVisible(controls.speed));
 }
@@ -516,13 +415,13 @@ TEST(ExitPopup, DraggedByItsBackgroundAndPortraitButNotByALabel)
     AskingProgram run;
     ASSERT_TRUE(Asking(run));
     const HWND popup = run.popup;
-    EXPECT_EQ(Drag(popup, PointOnScreen(popup, 400, 30), 40, 30), Place(180, 240, 520, 250));
-    EXPECT_EQ(Drag(popup, PointOnScreen(popup, 100, 120), -60, 20), Place(120, 260, 520, 250));  // the portrait
+    EXPECT_EQ(DragWindow(popup, PointOnScreen(popup, 400, 30), 40, 30), PlaceText(180, 240, 520, 250));
+    EXPECT_EQ(DragWindow(popup, PointOnScreen(popup, 100, 120), -60, 20), PlaceText(120, 260, 520, 250));  // the portrait
     // Upwards: a release over a rounded button would answer the popup. The program handles input
     // in order, so once the drag by the background that follows has moved the popup, the drag by
     // the label has been handled, and it must not have moved it.
-    Drag(popup, CentreOnScreen(PartsOf(popup).question), 30, -40, false);
-    EXPECT_EQ(Drag(popup, PointOnScreen(popup, 400, 30), 10, 10), Place(130, 270, 520, 250));
+    DragWindow(popup, CentreOnScreen(PartsOf(popup).question), 30, -40, false);
+    EXPECT_EQ(DragWindow(popup, PointOnScreen(popup, 400, 30), 10, 10), PlaceText(130, 270, 520, 250));
     PostMessageW(popup, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitPopupsWithin(run, 0), 0);
 }

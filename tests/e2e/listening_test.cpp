@@ -9,6 +9,7 @@
 #include "driver/input.h"
 #include "driver/limits.h"
 #include "driver/linux_proc.h"
+#include "driver/listening.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
 #include "driver/recorded_calls.h"
@@ -21,100 +22,12 @@
 
 namespace {
 
-// A recording of the session's sink that lasts as long as the test.
-struct Listener {
-    SoundRecording recording;
-    bool listening = false;
-    Listener() { listening = StartRecording(recording); }
-    // A failed test keeps its recording, in the session's sound folder, to be looked into.
-    ~Listener()
-    {
-        if (listening)
-            StopRecording(recording, testing::Test::HasFailure());
-    }
-    size_t Heard() { return ClicksSoFar(recording).size(); }
-    // Waits until `count` clicks have been heard in all, then as long as a stray one would take to
-    // come; every click heard so far.
-    std::vector<HeardClick> HeardWhen(size_t count)
-    {
-        HeardWithin(count);
-        return HeardAfterSilence();
-    }
-    // Waits until `count` clicks have been heard in all, and gives how many were.
-    size_t HeardWithin(size_t count)
-    {
-        return ReadUntilAtLeast([&] { return Heard(); }, count, SoundLimitMs);
-    }
-    // Waits until `count` clicks have been heard, the last of them to its end, as a user holding a
-    // button hears it before letting go; gives how many were heard.
-    size_t HeardToTheEndWithin(size_t count)
-    {
-        return ReadUntil([&] { return ClicksSoFar(recording); },
-                         [count](const std::vector<HeardClick>& seen) {
-                             return seen.size() > count || (seen.size() == count && seen.back().endArrived);
-                         },
-                         SoundLimitMs)
-            .size();
-    }
-    std::vector<HeardClick> HeardAfterSilence()
-    {
-        PumpFor(SilenceMs);
-        return ClicksSoFar(recording);
-    }
-};
-
 // The clicks the program sent so far, from its recorder's log.
 std::vector<PlayedClick> Sent(const RecordedProgram& run)
 {
     RecorderLog log;
     ReadRecorderLog(run.log, log);
     return ClicksPlayed(log);
-}
-
-// A click heard is the clip, all of it and unchanged. A hole of silence inside it, or a jump ahead,
-// is the machine starving Wine's stream, which then drops what it missed, up to most of the click;
-// and when a starved stream stalls near a click's end, Wine drops the late rest, which the
-// recording cannot tell from a clip stopped early. Those are the channel's, and forgiven only where
-// the program did its part: `sent`, the click it sent for this one, played: its play answered 0,
-// after an open that did where there was one. A clip played from elsewhere than its start, or stopped early by
-// the program (too little silence after the click loses the end of every click), is the program's.
-// So a long run may let a few ends go, when `endMayBeLost`; what did arrive must be the clip's.
-void ExpectWhole(const HeardClick& click, const PlayedClick* sent, bool endMayBeLost = false)
-{
-    EXPECT_GT(click.match, 0.99);
-    EXPECT_NEAR(click.gain, 1.0, 0.01);
-    if (click.whole)
-        return;
-    const bool programsPartDone = sent && sent->played;
-    const std::string programsPart = sent ? "the program's click: " + Described(*sent) : "no click of the program's";
-    if (click.holes > 0 || click.skips > 0) {
-        EXPECT_TRUE(programsPartDone) << click.holes << " holes and " << click.skips << " jumps ahead in a click, where "
-                                      << programsPart;
-        std::printf("  a busy machine: %d holes in a click, %.0f ms together, and %d jumps ahead; %ld frames lost,"
-                    " correlation with the whole clip %.6f\n",
-                    click.holes, click.holesMs, click.skips, click.missingFrames, click.correlation);
-    }
-    if (!click.endArrived && endMayBeLost && programsPartDone) {
-        std::printf("  a busy machine: a click stopped %.0f ms into it, %ld frames missing\n", click.heardUntilMs,
-                    click.missingFrames);
-        return;
-    }
-    EXPECT_TRUE(click.endArrived) << "the clip was stopped " << click.heardUntilMs << " ms into it; " << programsPart;
-    EXPECT_TRUE(click.holes > 0 || click.skips > 0 || !click.endArrived)
-        << click.missingFrames << " frames missing, with neither a hole nor a jump ahead";
-}
-
-// Each click heard whole, the program's click of the same place in `sent` its evidence, but for up
-// to `endsMayBeLost` whose end never arrived.
-void ExpectWhole(const std::vector<HeardClick>& clicks, const std::vector<PlayedClick>& sent, size_t endsMayBeLost = 0)
-{
-    size_t endsLost = 0;
-    for (size_t i = 0; i < clicks.size(); ++i) {
-        SCOPED_TRACE("click " + std::to_string(i + 1));
-        const bool mayBeLost = endsLost < endsMayBeLost;
-        endsLost += mayBeLost && !clicks[i].endArrived;
-        ExpectWhole(clicks[i], i < sent.size() ? &sent[i] : nullptr, mayBeLost);
-    }
 }
 
 // Whether the last ask's click is held in MCI for good: shown by the recorder's hold as a held
@@ -156,12 +69,12 @@ TEST(Listening, EachStartClicksOnceAndNeitherARepeatedF5NorF4Does)
     ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
-    RecordingTarget target;
+    TypingTarget target;
     SetTextOf(MainControlsOf(run).input, L"hi");
     std::vector<double> pressed;
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        FocusRecording(target);
+        FocusTarget(target);
         pressed.push_back(NowMs());
         ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         EXPECT_EQ(listener.HeardWhen(start).size(), static_cast<size_t>(start));
@@ -190,12 +103,12 @@ TEST(Listening, ASpeedListPressAndAStartAreHeardWholeInEitherOrder)
     ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
-    RecordingTarget target;
+    TypingTarget target;
     SetTextOf(MainControlsOf(run).input, L"hi");
     double pressed = NowMs();
     ASSERT_EQ(PressSpeedListAndHear(run, listener, 1), 1u);
     const double started = NowMs();
-    FocusRecording(target);
+    FocusTarget(target);
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     EXPECT_EQ(listener.HeardToTheEndWithin(2), 2u);
     ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
@@ -338,8 +251,8 @@ TEST(Listening, NothingIsHeardWithoutAPlayableSoundFile)
         ASSERT_TRUE(Started(run));
         Listener listener;
         ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
-        RecordingTarget target;
-        FocusRecording(target);
+        TypingTarget target;
+        FocusTarget(target);
         ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         ASSERT_EQ(PressUntilAnswered(run, VK_F4), L"Paused");
         ClickAt(CentreOnScreen(MainControlsOf(run).speed));
@@ -386,9 +299,9 @@ TEST(SoakListening, EveryStartIsHeardAndNothingGrows)
     ASSERT_TRUE(Started(run));
     Listener listener;
     ASSERT_TRUE(listener.listening) << WhyNoSoundDevice();
-    RecordingTarget target;
+    TypingTarget target;
     SetTextAndSpeed(run, L"x", High);
-    FocusRecording(target);
+    FocusTarget(target);
     UnixSide unix;
     unix.pid = ClaimUnixPid("tapwell.exe");
     ASSERT_NE(unix.pid, 0);

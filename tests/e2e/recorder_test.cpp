@@ -44,7 +44,7 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    RecordingTarget target;
+    TypingTarget target;
     const std::wstring text = L"a\u00e9\U0001F600";
     const struct {
         int selection;
@@ -56,7 +56,7 @@ TEST(Recorder, TypingFollowsTheDesignsRecordsAndWaits)
     for (const auto& speed : speeds) {
         SCOPED_TRACE("selection " + std::to_string(speed.selection));
         SendToProgram(controls.speed, CB_SETCURSEL, speed.selection, 0);
-        FocusRecording(target);
+        FocusTarget(target);
         const size_t lines = RecordedLines(target).size();
         ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         intervals.push_back(speed.interval);
@@ -208,8 +208,8 @@ TEST(Recorder, ThePopupsHandleIsForgottenOnceItIsGone)
     }
     // One more close after the last NO: its answer may ask about the old handle, and must not.
     PostMessageW(run.main, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(WaitForExitPopup(run)) << "no exit popup with both buttons painted within " << AnswerLimitMs / 1000
-                                       << " s of the close after the last NO";
+    ASSERT_GE(ReadUntilAtLeast([&] { return CountExitPopups(run); }, 1, AnswerLimitMs), 1)
+        << "exit popups shown after the close that followed the last NO";
     const RecorderLog recorded = LogOf(run.log);
     const std::vector<Call> gui = CallsOf(recorded, recorded.guiThread);
     for (HWND popup : popups) {

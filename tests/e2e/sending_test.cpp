@@ -8,6 +8,7 @@
 #include "checked_program.h"
 #include "driver/input.h"
 #include "driver/limits.h"
+#include "driver/lines.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
 #include "driver/recorded_calls.h"
@@ -28,24 +29,11 @@ std::wstring Pause(const ProgramRun& run, const TypingTarget& target)
     return status;
 }
 
-// Every line is the whole text, but the last, which a pause may have cut short.
-void ExpectWholeLinesOf(const std::wstring& text, const std::vector<std::wstring>& lines)
-{
-    for (size_t i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE("line " + std::to_string(i + 1) + " of " + std::to_string(lines.size()));
-        if (i + 1 < lines.size()) {
-            EXPECT_EQ(lines[i], text);
-        } else {
-            EXPECT_EQ(lines[i], text.substr(0, lines[i].size()));
-        }
-    }
-}
-
 TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    TypingTarget target;
+    TypingTarget target(WithAnEditor);
     const std::wstring texts[] = {
         L"Hello, world!",
         L"h\u00e9llo w\u00f6rld \u00f1 \u65e5\u672c\u8a9e \u0436",
@@ -58,9 +46,9 @@ TEST(Sending, TypesTheTextAndEnterIntoTheFocusedWindow)
         ASSERT_EQ(StartSending(run, target, text, High), L"Running");
         EXPECT_GE(LinesWithin(target, 3, text.size()), 3u);
         ASSERT_EQ(Pause(run, target), L"Paused");
-        const std::vector<std::wstring> lines = CompletedLines(target);
+        const std::vector<std::wstring> lines = EditorLines(target);
         EXPECT_GE(lines.size(), 3u);
-        ExpectWholeLinesOf(text, lines);
+        EXPECT_EQ(LinesDeparture(text, lines), "");
     }
 }
 
@@ -68,14 +56,14 @@ TEST(Sending, TextLongerThan1022UnitsIsCut)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    TypingTarget target;
+    TypingTarget target(WithAnEditor);
     std::wstring text;
     for (int i = 0; i < 1100; ++i)
         text += static_cast<wchar_t>(L'a' + (i / 10) % 26);  // tens of each letter, so a cut shows
     ASSERT_EQ(StartSending(run, target, text, High), L"Running");
     EXPECT_GE(LinesWithin(target, 1, text.size()), 1u);
     ASSERT_EQ(Pause(run, target), L"Paused");
-    const std::vector<std::wstring> lines = CompletedLines(target);
+    const std::vector<std::wstring> lines = EditorLines(target);
     ASSERT_TRUE(!lines.empty());
     EXPECT_EQ(lines[0], text.substr(0, 1022));
 }
@@ -84,7 +72,7 @@ TEST(Sending, StatusAndControlsFollowF5AndF4)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    TypingTarget target;
+    TypingTarget target(WithAnEditor);
     const MainControls controls = MainControlsOf(run);
     ASSERT_EQ(StartSending(run, target, L"status", Low), L"Running");
     Capture status = CaptureWhen(ScreenRectOf(controls.status),
@@ -127,7 +115,7 @@ TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    TypingTarget target;
+    TypingTarget target(WithAnEditor);
     const MainControls controls = MainControlsOf(run);
     ASSERT_EQ(StartSending(run, target, L"x", High), L"Running");
     SendToProgram(controls.speed, CB_SETCURSEL, Low, 0);
@@ -139,7 +127,7 @@ TEST(Sending, NewSpeedTakesEffectAtTheNextStart)
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     PumpFor(RateWindowMs);
     ASSERT_EQ(Pause(run, target), L"Paused");
-    const std::vector<std::wstring> lines = CompletedLines(target);
+    const std::vector<std::wstring> lines = EditorLines(target);
     const size_t linesAtHigh = std::count(lines.begin(), lines.end(), L"x");
     const size_t linesAtLow = std::count(lines.begin(), lines.end(), L"y");
     EXPECT_GE(linesAtHigh, 8u);
@@ -164,10 +152,10 @@ TEST(Sending, EachUnitAndEnterArriveAsKeyDownCharacterAndKeyUp)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    RecordingTarget target;
+    TypingTarget target;
     const std::wstring text = L"a\u00e9\U0001F600 ";
     SetTextAndSpeed(run, text, High);
-    FocusRecording(target);
+    FocusTarget(target);
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
     EXPECT_GE(ReadUntilAtLeast([&] { return RecordedLines(target).size(); }, 3, TypingLimitMs(3 * text.size(), 3)),
               3u);

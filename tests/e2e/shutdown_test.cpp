@@ -27,7 +27,7 @@ TEST(Shutdown, ExitDoesNotWaitForABusySender)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    TypingTarget target;
+    TypingTarget target(WithAnEditor);
     SetTextOf(MainPartOf(run, InputPart), std::wstring(1022, L'w'));
     const HWND popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);

@@ -166,7 +166,7 @@ std::unique_ptr<RecordedProgram> NextTry(int attempt, const std::wstring& line, 
 }
 
 // The target's first key messages, for a check to print.
-std::string FirstKeyMessages(const RecordingTarget& target)
+std::string FirstKeyMessages(const TypingTarget& target)
 {
     std::string text;
     const std::vector<KeyMessage>& messages = RecordedKeyMessages(target);
@@ -193,7 +193,7 @@ TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
     for (int n = 0; line.size() < 1022; ++n)
         line += L"exit \u00e9\u65e5 " + std::to_wstring(n) + L' ';
     line.resize(1022);
-    RecordingTarget target;
+    TypingTarget target;
     const int attempts = 20;
     HWND popup = nullptr;
     std::unique_ptr<RecordedProgram> run = NextTry(0, line, popup);
@@ -206,8 +206,8 @@ TEST_F(SoakPopups, YesEndsTheProgramInTheMiddleOfALine)
             ASSERT_EQ(RecordedExitWithin(*ending, ending->log, ExitLimitMs), ExitCode(0));
             ending.reset();
         }
-        FocusRecording(target);
-        ClearRecording(target);  // and what the last program typed on its way out
+        FocusTarget(target);
+        ClearTarget(target);  // and what the last program typed on its way out
         EXPECT_EQ(PressUntilAnswered(*run, VK_F5), L"Running");
         EXPECT_GT(ReadUntilAtLeast([&] { return RecordedUnits(target); }, 1, AnswerLimitMs), 0u);
         const std::wstring typed = UnfinishedLine(target);

@@ -7,6 +7,7 @@
 #include "checked_program.h"
 #include "driver/input.h"
 #include "driver/limits.h"
+#include "driver/lines.h"
 #include "driver/programs.h"
 #include "driver/pump.h"
 #include "driver/recorded_calls.h"
@@ -40,26 +41,6 @@ bool IsPrefixOf(const std::wstring& prefix, const std::wstring& text)
     return prefix.size() <= text.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// How what the sender typed under one start departs from whole lines of the text followed by at
-// most one line that a pause cut short, the last; "" if it does not.
-std::string CutDeparture(const std::wstring& typed, const std::wstring& text)
-{
-    size_t lines = 0, cut = 0;
-    for (size_t start = 0; start < typed.size(); ++lines) {
-        const size_t end = typed.find(L'\r', start);
-        if (end == std::wstring::npos)
-            return "the typing ends in the middle of line " + std::to_string(lines + 1);
-        const std::wstring line = typed.substr(start, end - start);
-        if (cut > 0)
-            return "line " + std::to_string(lines + 1) + " follows a line cut short";
-        if (line != text && !IsPrefixOf(line, text))
-            return "line " + std::to_string(lines + 1) + " is no part of the text";
-        cut += line != text;
-        start = end + 1;
-    }
-    return "";
-}
-
 // "Running" in green with InputBox and SpeedList hidden, or "Paused" in red with them shown.
 std::wstring Shown(bool running)
 {
@@ -68,9 +49,9 @@ std::wstring Shown(bool running)
 
 // Lets the sender run until the target has `lines` more whole lines of `units`, then pauses; gives
 // how many arrived, none if F5 or F4 went unanswered.
-size_t RunForLines(const ProgramRun& run, const RecordingTarget& target, size_t lines, size_t units)
+size_t RunForLines(const ProgramRun& run, const TypingTarget& target, size_t lines, size_t units)
 {
-    FocusRecording(target);
+    FocusTarget(target);
     const std::wstring started = PressUntilAnswered(run, VK_F5);
     EXPECT_EQ(started, L"Running");
     if (started != L"Running")
@@ -131,38 +112,36 @@ TEST(SoakSending, TenThousandUnitsOfOversizedTextsArriveExactlyInOrder)
 {
     RecordedProgram run(VariantTapwell);
     ASSERT_TRUE(Started(run));
-    RecordingTarget target;
+    TypingTarget target;
     const std::wstring texts[] = {MixedLine(L'A'), MixedLine(L'B')};
     ASSERT_EQ(texts[0].size(), LineUnits);
     const MainControls controls = MainControlsOf(run);
     SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
+    const char* const ways[] = {"by WM_SETTEXT", "pasted"};
+    size_t firstStartsLines = 0;
     for (int which = 0; which < 2; ++which) {
-        SCOPED_TRACE(which == 0 ? "by WM_SETTEXT" : "pasted");
+        SCOPED_TRACE(ways[which]);
         PutIntoInputBox(run, texts[which] + LongText(100000 - LineUnits, L'a'), which == 1);
         ASSERT_GT(TextOf(controls.input).size(), LineUnits);
         ASSERT_GE(RunForLines(run, target, 5, LineUnits), 5u) << ActivationLosses(target);
         WaitForQuiet(target);
+        if (which == 0)
+            firstStartsLines = RecordedLines(target).size();
     }
 
-    // Whole lines of the first text, perhaps one cut by the pause, then the same for the second.
+    // Under each start whole lines of its text, the last perhaps cut by the pause (none when the
+    // pause fell between two lines): that pause's Enter ended the first start's lines.
     const std::vector<std::wstring>& lines = RecordedLines(target);
-    size_t whole[2] = {0, 0};
-    size_t cut[2] = {0, 0};
-    size_t index = 0;
+    const std::vector<std::wstring> under[2] = {{lines.begin(), lines.begin() + firstStartsLines},
+                                                {lines.begin() + firstStartsLines, lines.end()}};
+    size_t whole = 0;
     for (int which = 0; which < 2; ++which) {
-        for (; index < lines.size() && lines[index] == texts[which]; ++index)
-            ++whole[which];
-        if (index < lines.size() && IsPrefixOf(lines[index], texts[which])) {
-            ++cut[which];
-            ++index;
-        }
+        SCOPED_TRACE(ways[which]);
+        EXPECT_EQ(LinesDeparture(texts[which], under[which]), "");
+        EXPECT_GE(WholeLines(texts[which], under[which]), 5u);
+        whole += WholeLines(texts[which], under[which]);
     }
-    EXPECT_EQ(index, lines.size());
-    EXPECT_GE(whole[0], 5u);
-    EXPECT_GE(whole[1], 5u);
-    EXPECT_LE(cut[0], 1u);  // none when the pause fell between two lines
-    EXPECT_LE(cut[1], 1u);
-    EXPECT_GE((whole[0] + whole[1]) * LineUnits, 10000u);
+    EXPECT_GE(whole * LineUnits, 10000u);
     EXPECT_EQ(UnfinishedLine(target), L"");
 }
 
@@ -172,10 +151,10 @@ TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
 {
     RecordedProgram run(VariantTapwell, SoundMissing);
     ASSERT_TRUE(Started(run));
-    RecordingTarget target;
+    TypingTarget target;
     const std::wstring text = L"storm \u00e9\u65e5\U0001F600\t!";
     SetTextAndSpeed(run, text, High);
-    FocusRecording(target);
+    FocusTarget(target);
 
     const int pairs = 100;
     int outOfStep = 0;
@@ -221,24 +200,16 @@ TEST(SoakSending, KeyStormKeepsStatusControlsAndLinesInStep)
         for (const Call& call : sender)
             if (call.ticks > starts[start].ticks && (start + 1 == starts.size() || call.ticks < starts[start + 1].ticks))
                 under.push_back(call);
-        EXPECT_EQ(CutDeparture(Typed(under), text), "") << "start " << start + 1;
+        EXPECT_EQ(TypedDeparture(text, Typed(under)), "") << "start " << start + 1;
     }
     EXPECT_EQ(Received(target), Typed(sender));
 }
 
-// Every whole line is the text, and the one a pause cut is a prefix of it.
+// Whole lines of the text, so many at least, the last perhaps cut by the pause.
 void ExpectLinesOf(const std::wstring& text, const std::vector<std::wstring>& lines, size_t wholeAtLeast)
 {
-    size_t whole = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE("line " + std::to_string(i + 1) + " of " + std::to_string(lines.size()));
-        if (lines[i] == text)
-            ++whole;
-        else if (i + 1 < lines.size() || !IsPrefixOf(lines[i], text)) {
-            EXPECT_EQ(lines[i], text);
-        }
-    }
-    EXPECT_GE(whole, wholeAtLeast);
+    EXPECT_EQ(LinesDeparture(text, lines), "");
+    EXPECT_GE(WholeLines(text, lines), wholeAtLeast);
 }
 
 // Odd units arrive as they are, and an InputBox emptied while sending changes nothing until the
@@ -247,7 +218,7 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
 {
     RecordedProgram run(VariantMsg, SoundUnreadable);
     ASSERT_TRUE(Started(run));
-    RecordingTarget target;
+    TypingTarget target;
     const MainControls controls = MainControlsOf(run);
     SendToProgram(controls.speed, CB_SETCURSEL, High, 0);
 
@@ -256,7 +227,7 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
         const std::wstring text = {L'a', 0xD800, L'b', 0xDC00, L'c', L'\t', 0x0001, 0x007F, 0xFFFF, 0x200F, L'z'};
         SetTextOf(controls.input, text);
         ASSERT_EQ(TextOf(controls.input), text);
-        ClearRecording(target);
+        ClearTarget(target);
         ASSERT_GE(RunForLines(run, target, 3, text.size()), 3u);
         WaitForQuiet(target);
         ExpectLinesOf(text, RecordedLines(target), 3);
@@ -264,8 +235,8 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
     {
         SCOPED_TRACE("InputBox emptied while sending");
         SetTextOf(controls.input, L"keep");
-        ClearRecording(target);
-        FocusRecording(target);
+        ClearTarget(target);
+        FocusTarget(target);
         ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
         ASSERT_GE(LinesWithin(target, 2, 4), 2u);
         SetTextOf(controls.input, L"");
@@ -276,7 +247,7 @@ TEST(SoakSending, OddUnitsAndAnEmptiedInputBox)
         ExpectLinesOf(L"keep", RecordedLines(target), emptiedAt + 4);
 
         // The next start captures the empty box: Enter alone, line after line.
-        ClearRecording(target);
+        ClearTarget(target);
         ASSERT_GE(RunForLines(run, target, 5, 0), 5u);
         WaitForQuiet(target);
         EXPECT_GE(RecordedLines(target).size(), 5u);
@@ -323,21 +294,24 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
 {
     RecordedProgram run(VariantMsg);
     ASSERT_TRUE(Started(run));
-    RecordingTarget first(720, 60, L"First");
-    RecordingTarget second(720, 400, L"Second");
+    TypingTarget first(NoEditor, 720, 60, L"First");
+    TypingTarget second(NoEditor, 720, 400, L"Second");
     const std::wstring text = LongText(300, L'k');
     SetTextAndSpeed(run, text, High);
-    FocusRecording(first);
+    FocusTarget(first);
     ASSERT_EQ(PressUntilAnswered(run, VK_F5), L"Running");
-    ASSERT_TRUE(PumpUntil([&] { return !RecordedLines(first).empty() && UnfinishedLine(first).size() > 50; },
-                          TypingLimitMs(2 * text.size(), 2)))
-        << RecordedLines(first).size() << " lines and " << UnfinishedLine(first).size() << " units of the next";
+    // Units of a line after a whole one: none until that has come.
+    const size_t intoALaterLine =
+        ReadUntil([&] { return RecordedLines(first).empty() ? 0 : UnfinishedLine(first).size(); },
+                  [](size_t units) { return units > 50; }, TypingLimitMs(2 * text.size(), 2));
+    ASSERT_GT(intoALaterLine, 50u) << RecordedLines(first).size() << " lines and " << UnfinishedLine(first).size()
+                                   << " units of the next";
     // What the log holds was typed before the first target takes in its queue and goes.
     const size_t typedBeforeTheEnd = KeystrokesTyped(run);
     const std::wstring receivedByFirst = Received(first);
-    DestroyRecording(first);
+    DestroyTarget(first);
 
-    ASSERT_EQ(WindowName(FocusRecording(second)), WindowName(second.window))
+    ASSERT_EQ(WindowName(FocusTarget(second)), WindowName(second.frame))
         << "the foreground is " << WindowName(GetForegroundWindow());
     // What the log holds now was typed before the second target had the focus for good.
     const size_t typedBeforeTheFocus = KeystrokesTyped(run);
@@ -363,7 +337,7 @@ TEST(SoakSending, TargetDestroyedMidLineTypingGoesOnAndF4StillPauses)
     RecorderLog recorded;
     ASSERT_TRUE(ReadRecorderLog(run.log, recorded));
     const std::wstring typed = Typed(CallsOf(recorded, SenderThread(recorded)));
-    EXPECT_EQ(CutDeparture(typed, text), "");
+    EXPECT_EQ(TypedDeparture(text, typed), "");
     EXPECT_EQ(LossDeparture(receivedByFirst + Received(second), typed, typedBeforeTheEnd, typedBeforeTheFocus), "")
         << "the first target got " << receivedByFirst.size() << " keystrokes";
 }

@@ -14,7 +14,7 @@ const DWORD StartUpFailed = 1;
 
 TEST(StartUp, WithoutItsMainWindowTheProgramEndsAndTouchesNoOtherWindow)
 {
-    TypingTarget target;
+    TypingTarget target(WithAnEditor);
     HFONT ownFont = CreateFontW(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"Tahoma");
     SendMessageW(target.edit, WM_SETFONT, reinterpret_cast<WPARAM>(ownFont), FALSE);
 

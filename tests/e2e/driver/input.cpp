@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "remote_windows.h"
+
 // Each verb returns once SendInput has put its events into the system's input stream: that is
 // the system taking the input. The key state read back is no confirmation under Wine, which sets
 // it to the X keyboard's whenever one of its windows takes the focus.
@@ -106,4 +108,23 @@ POINT CentreOnScreen(HWND window)
     RECT rect;
     GetWindowRect(window, &rect);
     return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+std::string DragWindow(HWND window, POINT from, int dx, int dy, bool follows)
+{
+    const RECT start = WindowRect(window);
+    PressMouseAt(from);
+    for (int step = 1; step <= 4; ++step)
+        MoveMouseTo(POINT{from.x + dx * step / 4, from.y + dy * step / 4});
+    if (!follows) {
+        const std::string place = RectText(WindowRect(window));
+        ReleaseMouse();
+        return place;
+    }
+    const std::string due =
+        PlaceText(start.left + dx, start.top + dy, start.right - start.left, start.bottom - start.top);
+    std::string place;
+    MoveMouseUntil(POINT{from.x + dx, from.y + dy}, [&] { return (place = RectText(WindowRect(window))) == due; });
+    ReleaseMouse();
+    return place;
 }

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "limits.h"
 #include "pump.h"
 
@@ -66,4 +68,10 @@ bool MoveMouseUntil(POINT screenPoint, Condition condition)
 void PressMouseAt(POINT screenPoint);
 void ReleaseMouse();
 void ClickAt(POINT screenPoint);
+// Presses at `from` and moves by (dx, dy) in four steps. A user lets go once the window has come
+// along, so it is waited for at its new place first, where it is to follow; the release would end
+// the move before a slow program has seen the last steps. Wine may lose the last move while the
+// program is still taking in the one before, so the hand stirs by a pixel and comes back until the
+// window is there. Gives where the window was last, as RectText says it.
+std::string DragWindow(HWND window, POINT from, int dx, int dy, bool follows = true);
 POINT CentreOnScreen(HWND window);

@@ -97,6 +97,17 @@ std::string RectText(const RECT& rect)
            ", " + std::to_string(rect.bottom) + ")";
 }
 
+std::string PlaceText(int left, int top, int width, int height)
+{
+    return RectText(RECT{left, top, left + width, top + height});
+}
+
+std::string PlaceWithin(HWND window, int left, int top, int width, int height)
+{
+    return ReadUntilEqual([&] { return RectText(WindowRect(window)); }, PlaceText(left, top, width, height),
+                          AnswerLimitMs);
+}
+
 std::wstring WindowName(HWND window)
 {
     if (!window)

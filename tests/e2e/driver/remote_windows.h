@@ -18,6 +18,9 @@ void SetTextOf(HWND window, const std::wstring& text);
 RECT RectInParentClient(HWND child);
 RECT WindowRect(HWND window);  // the whole window on the screen, frame included
 std::string RectText(const RECT& rect);  // "(left, top)-(right, bottom)", for a check to print
+std::string PlaceText(int left, int top, int width, int height);  // the same of a place and a size
+// Waits until the window is at that place with that size, and says where it was last.
+std::string PlaceWithin(HWND window, int left, int top, int width, int height);
 std::wstring WindowName(HWND window);  // its class and title, or "none", for a check to print
 // Its thread and process by the program: "thread 300 of process 296 (tapwell.exe)", for a check to print.
 std::wstring OwnerName(HWND window);

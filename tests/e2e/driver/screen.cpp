@@ -1,13 +1,25 @@
 // Pixels read from the real screen, and pictures drawn here to compare them with.
 #include "screen.h"
 
+#include <algorithm>
+
 #include "programs.h"
+#include "remote_windows.h"
 
 int Capture::Count(COLORREF colour) const
 {
     int count = 0;
     for (COLORREF pixel : pixels)
         count += pixel == colour;
+    return count;
+}
+
+int Capture::CountIn(RECT part, COLORREF colour) const
+{
+    int count = 0;
+    for (int y = part.top; y < part.bottom; ++y)
+        for (int x = part.left; x < part.right; ++x)
+            count += At(x, y) == colour;
     return count;
 }
 
@@ -134,6 +146,20 @@ int Capture::Matching(const Capture& other) const
     for (size_t i = 0; i < pixels.size() && i < other.pixels.size(); ++i)
         matching += pixels[i] == other.pixels[i];
     return matching;
+}
+
+std::string DifferencesWithin(HRGN region, const Capture& a, const Capture& b)
+{
+    int different = 0;
+    RECT around = {a.width, a.height, 0, 0};
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (PtInRegion(region, x, y) && a.At(x, y) != b.At(x, y)) {
+                ++different;
+                around = RECT{std::min<LONG>(around.left, x), std::min<LONG>(around.top, y),
+                              std::max<LONG>(around.right, x + 1), std::max<LONG>(around.bottom, y + 1)};
+            }
+    return different == 0 ? "none" : std::to_string(different) + " in " + RectText(around);
 }
 
 void SaveArtifact(const Capture& capture, const char* name)

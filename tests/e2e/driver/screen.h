@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "limits.h"
@@ -13,6 +14,7 @@ struct Capture {
     std::vector<COLORREF> pixels;
     COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     int Count(COLORREF colour) const;
+    int CountIn(RECT part, COLORREF colour) const;  // within that rectangle of the capture
     int Matching(const Capture& other) const;  // pixels equal at the same place
     int Size() const { return width * height; }
 };
@@ -53,5 +55,10 @@ Capture DrawnText(const wchar_t* text, const LOGFONTW& font, COLORREF colour, CO
 Capture DrawnButtonBody(int width, int height, COLORREF body, COLORREF outline, COLORREF background);
 // Pixels that differ between two captures of one size in the four square x square corners.
 int CornerDifferences(const Capture& shown, const Capture& drawn, int square);
+
+// The pixels inside a window region where two captures of the window differ, as a count and the
+// rectangle around them, or "none", for a check to print. Outside the region a capture shows what
+// lies beneath, which repaints in its own time.
+std::string DifferencesWithin(HRGN region, const Capture& a, const Capture& b);
 
 void SaveArtifact(const Capture& capture, const char* name);  // a .bmp in the artefacts folder

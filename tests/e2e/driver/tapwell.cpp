@@ -63,6 +63,37 @@ bool ButtonShown(HWND button)
     return ButtonBodyOf(CaptureScreen(ScreenRectOf(button))) == "normal";
 }
 
+int PortraitDifferences(const Capture& shown, const Capture& portrait)
+{
+    int different = 0;
+    for (int y = 0; y < 250; ++y)
+        for (int x = 0; x < 237; ++x) {
+            const bool inCorner = (x < 13 && (y < 13 || y >= 237)) || y == 249;
+            different += !inCorner && shown.At(x, y) != portrait.At(x, y);
+        }
+    return different;
+}
+
+bool PopupPainted(const Capture& shown, const Capture& portrait)
+{
+    const RECT labels[] = {{260, 70, 500, 98}, {260, 105, 500, 133}};
+    const RECT buttons[] = {{270, 150, 355, 188}, {380, 150, 465, 188}};
+    bool painted = shown.At(500, 20) == PopupBackground && PortraitDifferences(shown, portrait) == 0;
+    for (const RECT& label : labels)
+        painted = painted && shown.CountIn(label, PopupText) > 10;
+    for (const RECT& button : buttons)
+        painted = painted && shown.CountIn(button, ButtonBody) > 85 * 38 / 2 && shown.CountIn(button, PressedBody) == 0;
+    return painted;
+}
+
+Capture BeneathThePopup(const ProgramRun& run, RECT area)
+{
+    const RECT panel = ScreenRectOf(MainPartOf(run, TipsPanelPart));
+    const Capture picture = StretchedProgramBitmap(TipsBitmap, panel.right - panel.left, panel.bottom - panel.top);
+    CaptureWhen(panel, [&picture](const Capture& c) { return c.Matching(picture) == c.Size(); });
+    return SteadyCaptureWhen(area, [](const Capture&) { return true; });
+}
+
 HWND OpenExitPopup(const ProgramRun& run)
 {
     PostMessageW(run.main, WM_CLOSE, 0, 0);

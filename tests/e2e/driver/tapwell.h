@@ -18,7 +18,9 @@ const COLORREF ButtonBody = RGB(255, 192, 203);
 const COLORREF PressedBody = RGB(255, 105, 180);
 const COLORREF Outline = RGB(200, 100, 150);
 const COLORREF PopupBackground = RGB(240, 248, 255);
-const int TipsBitmap = 103;  // the tips picture of the panel
+const COLORREF PopupText = RGB(70, 60, 80);
+const int PortraitBitmap = 102;  // the popup's portrait
+const int TipsBitmap = 103;      // the tips picture of the panel
 enum Speed { Low, Medium, High };
 LOGFONTW UiFontRequest();
 
@@ -78,6 +80,16 @@ struct PopupParts {
     HWND speaker, question, yes, no;
 };
 PopupParts PartsOf(HWND popup);
+// Pixels of a capture of the popup that differ from its portrait, bitmap 102 stretched the same
+// way, but in the rounded corners and the bottom row that its region leaves out.
+int PortraitDifferences(const Capture& shown, const Capture& portrait);
+// A capture of the whole popup once it is painted: background, portrait, text in both labels,
+// and both buttons' bodies as they are when neither is pressed.
+bool PopupPainted(const Capture& shown, const Capture& portrait);
+// What lies beneath the popup's place, the screen area given, once the main window has painted
+// it: the tips panel paints its picture on its own, and on a loaded machine may do so well after
+// the main window has shown.
+Capture BeneathThePopup(const ProgramRun& run, RECT area);
 
 // Waits until the program has handled every message posted to its GUI thread before this call: a
 // change of SpeedList's selection to marker, posted behind them, shows once they have all been

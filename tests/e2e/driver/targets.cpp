@@ -1,139 +1,12 @@
 // The driver's own windows that receive what the program types.
 #include "targets.h"
 
+#include <cstdio>
+
 #include "limits.h"
 #include "pump.h"
 #include "remote_windows.h"
 #include "text.h"
-
-HWND CreateDriverWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, int x, int y,
-                        void* parameter)
-{
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = className;
-    RegisterClassW(&windowClass);
-    return CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, 290, 300, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), parameter);
-}
-
-HWND FocusDriverWindow(HWND frame, HWND focus)
-{
-    PumpUntil(
-        [&] {
-            if (GetForegroundWindow() != frame) {
-                SetForegroundWindow(frame);
-                SetActiveWindow(frame);
-            }
-            if (GetFocus() != focus)
-                SetFocus(focus);
-            return GetForegroundWindow() == frame && GetFocus() == focus;
-        },
-        AnswerLimitMs);
-    return GetFocus();
-}
-
-TypingTarget::TypingTarget()
-{
-    frame = CreateDriverWindow(L"TapwellDriverTarget", DefWindowProcW, L"Target", 720, 100, nullptr);
-    edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                           0, 0, 270, 260, frame, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
-}
-
-TypingTarget::~TypingTarget()
-{
-    DestroyTarget(*this);
-}
-
-void FocusTarget(const TypingTarget& target)
-{
-    FocusDriverWindow(target.frame, target.edit);
-}
-
-// Handles the keystrokes already queued for this thread, so that the target holds all that the
-// program has typed so far: on a loaded machine they can wait there a while. That includes the
-// characters that TranslateMessage has posted for key presses already handled: a pump that ran
-// out of time just after a key press leaves its WM_CHAR in the queue, where it would reach the
-// target after a clear.
-static void HandlePendingInput()
-{
-    const DWORD start = GetTickCount();
-    while (HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) != 0 && GetTickCount() - start < InputLimitMs)
-        PumpFor(10);
-}
-
-std::vector<std::wstring> CompletedLines(const TypingTarget& target)
-{
-    HandlePendingInput();
-    const int length = GetWindowTextLengthW(target.edit);
-    std::wstring text(length + 1, L'\0');
-    text.resize(GetWindowTextW(target.edit, &text[0], length + 1));
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-// The sender presses Enter after the last unit it types before a pause, so typing that a loaded
-// machine still holds up on its way, wherever that is, shows as a text that does not end a line.
-static bool EndsALine(const TypingTarget& target)
-{
-    const int length = GetWindowTextLengthW(target.edit);
-    std::wstring text(length + 1, L'\0');
-    text.resize(GetWindowTextW(target.edit, &text[0], length + 1));
-    return text.empty() || (text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0);
-}
-
-// Quiet once the text has not changed over QuietMs and ends a line where the pause's Enter comes
-// here, or at the limit of a whole line's typing.
-void WaitForQuiet(const TypingTarget& target, PauseEnter enter)
-{
-    PumpUntilStill(
-        [&] {
-            HandlePendingInput();
-            return GetWindowTextLengthW(target.edit);
-        },
-        [&] { return enter == EnterElsewhere || EndsALine(target); }, QuietMs, TypingLimitMs(1022, 1));
-}
-
-size_t LinesWithin(const TypingTarget& target, size_t count, size_t units)
-{
-    const size_t before = CompletedLines(target).size();
-    return ReadUntilAtLeast([&] { return CompletedLines(target).size() - before; }, count,
-                            TypingLimitMs(count * units, count));
-}
-
-static size_t UnitsIn(const TypingTarget& target)
-{
-    HandlePendingInput();
-    return static_cast<size_t>(GetWindowTextLengthW(target.edit));
-}
-
-size_t UnitsTypedWhilePaused(const TypingTarget& target, PauseEnter enter)
-{
-    WaitForQuiet(target, enter);
-    const size_t quiet = UnitsIn(target);
-    PumpFor(PausedWatchMs);
-    return UnitsIn(target) - quiet;
-}
-
-void ClearTarget(const TypingTarget& target)
-{
-    HandlePendingInput();
-    SetWindowTextW(target.edit, L"");
-}
-
-void DestroyTarget(TypingTarget& target)
-{
-    if (target.frame)
-        DestroyWindow(target.frame);
-    target.frame = target.edit = nullptr;
-}
 
 namespace {
 
@@ -147,12 +20,61 @@ struct Recording {
     std::string activationLosses;
 };
 
-Recording& RecordingOf(HWND window)
+// What a target holds, shared by its window and its EDIT: the EDIT's own procedure, which
+// handles all it gets once it is recorded.
+struct Target {
+    Recording recording;
+    WNDPROC editProcedure = nullptr;
+};
+
+Target& TargetOf(HWND window)
 {
-    return *reinterpret_cast<Recording*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return *reinterpret_cast<Target*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+Recording& RecordingOf(const TypingTarget& target)
+{
+    return TargetOf(target.frame).recording;
+}
+
+// Records what the message brings of the typing to the window with the focus.
+void Record(Recording& recording, UINT message, WPARAM wParam)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        recording.keyMessages.push_back({message, wParam});
+        break;
+    case WM_CHAR:
+        recording.arrivals.push_back({NowMs(), static_cast<wchar_t>(wParam)});
+        recording.keyMessages.push_back({message, wParam});
+        ++recording.units;
+        if (wParam == L'\r') {
+            recording.lines.push_back(recording.unfinished);
+            recording.unfinished.clear();
+        } else {
+            recording.unfinished += static_cast<wchar_t>(wParam);
+        }
+        break;
+    case WM_KILLFOCUS:
+        ++recording.focusLosses;
+        break;
+    }
+}
+
+LRESULT CALLBACK EditorProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Target& target = TargetOf(edit);
+    Record(target.recording, message, wParam);
+    return CallWindowProcW(target.editProcedure, edit, message, wParam, lParam);
+}
+
+// The window records the typing only where it takes the focus itself: with an EDIT in it, it
+// loses the focus to the EDIT each time it is brought to the front, and that loss is no part of
+// the typing.
+LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_NCCREATE:
@@ -163,28 +85,20 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-        RecordingOf(window).keyMessages.push_back({message, wParam});
+    case WM_CHAR:
+    case WM_KILLFOCUS: {
+        Target& target = TargetOf(window);
+        if (target.editProcedure)
+            break;
+        Record(target.recording, message, wParam);
+        if (message == WM_CHAR)
+            return 0;
         break;
-    case WM_CHAR: {
-        Recording& recording = RecordingOf(window);
-        recording.arrivals.push_back({NowMs(), static_cast<wchar_t>(wParam)});
-        recording.keyMessages.push_back({message, wParam});
-        ++recording.units;
-        if (wParam == L'\r') {
-            recording.lines.push_back(recording.unfinished);
-            recording.unfinished.clear();
-        } else {
-            recording.unfinished += static_cast<wchar_t>(wParam);
-        }
-        return 0;
     }
-    case WM_KILLFOCUS:
-        ++RecordingOf(window).focusLosses;
-        break;
     case WM_ACTIVATEAPP:
         // Wine names no thread here (lParam is 0), but by now the foreground is the new one's.
         if (!wParam) {
-            Recording& recording = RecordingOf(window);
+            Recording& recording = TargetOf(window).recording;
             const HWND foreground = GetForegroundWindow();
             recording.activationLosses += (recording.activationLosses.empty() ? "" : "; ") +
                                           Narrow(OwnerName(foreground) + L", " + WindowName(foreground)) +
@@ -192,42 +106,99 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         }
         break;
     case WM_NCDESTROY:
-        delete &RecordingOf(window);
+        delete &TargetOf(window);
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Handles the keystrokes already queued for this thread, so that the target holds all that the
+// program has typed so far: on a loaded machine they can wait there a while. That includes the
+// characters that TranslateMessage has posted for key presses already handled: a pump that ran
+// out of time just after a key press leaves its WM_CHAR in the queue, where it would reach the
+// target after a clear.
+void HandlePendingInput()
+{
+    const DWORD start = GetTickCount();
+    while (HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) != 0 && GetTickCount() - start < InputLimitMs)
+        PumpFor(10);
+}
+
 }  // namespace
 
-RecordingTarget::RecordingTarget(int x, int y, const wchar_t* title)
+TypingTarget::TypingTarget(Editor editor, int x, int y, const wchar_t* title)
 {
-    window = CreateDriverWindow(L"TapwellDriverRecording", RecordingProc, title, x, y, new Recording);
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = TargetProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = L"TapwellDriverTarget";
+    RegisterClassW(&windowClass);
+    Target* target = new Target;
+    frame = CreateWindowExW(0, windowClass.lpszClassName, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, 290, 300,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), target);
+    if (editor == NoEditor)
+        return;
+    edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                           0, 0, 270, 260, frame, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+    SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(target));
+    target->editProcedure =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditorProc)));
 }
 
-RecordingTarget::~RecordingTarget()
+TypingTarget::~TypingTarget()
 {
-    DestroyRecording(*this);
+    DestroyTarget(*this);
 }
 
-HWND FocusRecording(const RecordingTarget& target)
+HWND FocusTarget(const TypingTarget& target)
 {
-    return FocusDriverWindow(target.window, target.window);
+    const HWND focus = target.edit ? target.edit : target.frame;
+    PumpUntil(
+        [&] {
+            if (GetForegroundWindow() != target.frame) {
+                SetForegroundWindow(target.frame);
+                SetActiveWindow(target.frame);
+            }
+            if (GetFocus() != focus)
+                SetFocus(focus);
+            return GetForegroundWindow() == target.frame && GetFocus() == focus;
+        },
+        AnswerLimitMs);
+    return GetFocus();
 }
 
-const std::vector<std::wstring>& RecordedLines(const RecordingTarget& target)
+const std::vector<std::wstring>& RecordedLines(const TypingTarget& target)
 {
-    return RecordingOf(target.window).lines;
+    return RecordingOf(target).lines;
 }
 
-const std::wstring& UnfinishedLine(const RecordingTarget& target)
+const std::wstring& UnfinishedLine(const TypingTarget& target)
 {
-    return RecordingOf(target.window).unfinished;
+    return RecordingOf(target).unfinished;
 }
 
-const std::vector<KeyMessage>& RecordedKeyMessages(const RecordingTarget& target)
+size_t RecordedUnits(const TypingTarget& target)
 {
-    return RecordingOf(target.window).keyMessages;
+    return RecordingOf(target).units;
+}
+
+size_t FocusLosses(const TypingTarget& target)
+{
+    return RecordingOf(target).focusLosses;
+}
+
+std::string ActivationLosses(const TypingTarget& target)
+{
+    const std::string& losses = RecordingOf(target).activationLosses;
+    return "the target's losses of the activation: " + (losses.empty() ? std::string("none") : losses);
+}
+
+const std::vector<KeyMessage>& RecordedKeyMessages(const TypingTarget& target)
+{
+    return RecordingOf(target).keyMessages;
 }
 
 std::string Described(const KeyMessage& key)
@@ -239,28 +210,34 @@ std::string Described(const KeyMessage& key)
     return text;
 }
 
-size_t FocusLosses(const RecordingTarget& target)
+const std::vector<Arrival>& RecordedArrivals(const TypingTarget& target)
 {
-    return RecordingOf(target.window).focusLosses;
+    return RecordingOf(target).arrivals;
 }
 
-std::string ActivationLosses(const RecordingTarget& target)
+std::wstring Received(const TypingTarget& target)
 {
-    const std::string& losses = RecordingOf(target.window).activationLosses;
-    return "the target's losses of the activation: " + (losses.empty() ? std::string("none") : losses);
+    HandlePendingInput();
+    std::wstring received;
+    for (const std::wstring& line : RecordedLines(target))
+        received += line + L'\r';
+    return received + UnfinishedLine(target);
 }
 
-size_t RecordedUnits(const RecordingTarget& target)
+std::vector<std::wstring> EditorLines(const TypingTarget& target)
 {
-    return RecordingOf(target.window).units;
+    HandlePendingInput();
+    const int length = GetWindowTextLengthW(target.edit);
+    std::wstring text(length + 1, L'\0');
+    text.resize(GetWindowTextW(target.edit, &text[0], length + 1));
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
 }
 
-const std::vector<Arrival>& RecordedArrivals(const RecordingTarget& target)
-{
-    return RecordingOf(target.window).arrivals;
-}
-
-void WaitForQuiet(const RecordingTarget& target, double quietMs, size_t enough, double limitMs)
+void WaitForQuiet(const TypingTarget& target, TypingEnd end, double quietMs, size_t enough, double limitMs)
 {
     size_t seen = RecordedUnits(target);
     double quietSince = NowMs();
@@ -270,12 +247,13 @@ void WaitForQuiet(const RecordingTarget& target, double quietMs, size_t enough, 
                 seen = RecordedUnits(target);
                 quietSince = NowMs();
             }
-            return seen >= enough || NowMs() - quietSince > quietMs;
+            return seen >= enough ||
+                   (NowMs() - quietSince > quietMs && (end == EndsAnywhere || UnfinishedLine(target).empty()));
         },
         limitMs + quietMs);
 }
 
-size_t LinesWithin(const RecordingTarget& target, size_t count, size_t units)
+size_t LinesWithin(const TypingTarget& target, size_t count, size_t units)
 {
     const size_t before = RecordedLines(target).size();
     size_t lines = 0;
@@ -283,7 +261,7 @@ size_t LinesWithin(const RecordingTarget& target, size_t count, size_t units)
     PumpUntil(
         [&] {
             lines = RecordedLines(target).size() - before;
-            if (GetForegroundWindow() == target.window)
+            if (GetForegroundWindow() == target.frame)
                 inFrontTick = GetTickCount();
             return lines >= count || GetTickCount() - inFrontTick > AnswerLimitMs;
         },
@@ -291,9 +269,9 @@ size_t LinesWithin(const RecordingTarget& target, size_t count, size_t units)
     return lines;
 }
 
-size_t UnitsTypedWhilePaused(const RecordingTarget& target)
+size_t UnitsTypedWhilePaused(const TypingTarget& target, TypingEnd end)
 {
-    WaitForQuiet(target);
+    WaitForQuiet(target, end);
     HandlePendingInput();
     const size_t quiet = RecordedUnits(target);
     PumpFor(PausedWatchMs);
@@ -301,24 +279,17 @@ size_t UnitsTypedWhilePaused(const RecordingTarget& target)
     return RecordedUnits(target) - quiet;
 }
 
-std::wstring Received(const RecordingTarget& target)
+void ClearTarget(const TypingTarget& target)
 {
     HandlePendingInput();
-    std::wstring received;
-    for (const std::wstring& line : RecordedLines(target))
-        received += line + L'\r';
-    return received + UnfinishedLine(target);
+    RecordingOf(target) = Recording();
+    if (target.edit)
+        SetWindowTextW(target.edit, L"");
 }
 
-void ClearRecording(const RecordingTarget& target)
+void DestroyTarget(TypingTarget& target)
 {
-    HandlePendingInput();
-    RecordingOf(target.window) = Recording();
-}
-
-void DestroyRecording(RecordingTarget& target)
-{
-    if (target.window)
-        DestroyWindow(target.window);
-    target.window = nullptr;
+    if (target.frame)
+        DestroyWindow(target.frame);
+    target.frame = target.edit = nullptr;
 }
