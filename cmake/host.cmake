@@ -2,6 +2,12 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# GoogleTest's results of each entry, for the summary of what failed (tests/e2e/runner.py): an
+# entry that runs a whole program writes HOST_RESULTS/<entry>.json; each entry that
+# gtest_discover_tests makes runs one test, and writes it to a file that GoogleTest names there.
+set(HOST_RESULTS ${CMAKE_BINARY_DIR}/results)
+set(DISCOVERED_RESULTS GTEST_OUTPUT=json:${HOST_RESULTS}/)
+
 set(UNIT_TEST_SOURCES
     tests/engine/fake_platform.cpp
     tests/engine/engine_test.cpp
@@ -12,7 +18,7 @@ set(UNIT_TEST_SOURCES
 add_executable(engine_tests ${UNIT_TEST_SOURCES})
 target_include_directories(engine_tests PRIVATE tests/engine app confirm)
 target_link_libraries(engine_tests PRIVATE engine GTest::gtest_main)
-gtest_discover_tests(engine_tests TEST_PREFIX host.)
+gtest_discover_tests(engine_tests TEST_PREFIX host. PROPERTIES ENVIRONMENT ${DISCOVERED_RESULTS})
 
 # The same tests with the engine compiled in, under AddressSanitizer and UndefinedBehaviorSanitizer.
 add_executable(engine_tests_asan_ubsan ${ENGINE_SOURCES} ${UNIT_TEST_SOURCES})
@@ -23,7 +29,7 @@ target_link_options(engine_tests_asan_ubsan PRIVATE -fsanitize=address,undefined
 target_link_libraries(engine_tests_asan_ubsan PRIVATE GTest::gtest_main)
 add_test(NAME host.engine_under_asan_ubsan COMMAND engine_tests_asan_ubsan)
 set_tests_properties(host.engine_under_asan_ubsan PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;GTEST_OUTPUT=json:${HOST_RESULTS}/host.engine_under_asan_ubsan.json")
 
 # The workers as real threads against a thread-safe fake, under ThreadSanitizer.
 add_executable(engine_threads_test
@@ -36,12 +42,12 @@ target_link_options(engine_threads_test PRIVATE -fsanitize=thread)
 target_link_libraries(engine_threads_test PRIVATE GTest::gtest_main)
 add_test(NAME host.engine_threads_under_tsan COMMAND engine_threads_test)
 set_tests_properties(host.engine_threads_under_tsan PROPERTIES
-    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1;GTEST_OUTPUT=json:${HOST_RESULTS}/host.engine_threads_under_tsan.json")
 
 # The end-to-end driver's click matcher, on made-up recordings: portable, so it is tested here.
 add_executable(click_matching_tests tests/e2e/driver/click_matching.cpp tests/e2e/driver/click_matching_test.cpp)
 target_link_libraries(click_matching_tests PRIVATE GTest::gtest_main)
-gtest_discover_tests(click_matching_tests TEST_PREFIX host.)
+gtest_discover_tests(click_matching_tests TEST_PREFIX host. PROPERTIES ENVIRONMENT ${DISCOVERED_RESULTS})
 
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
