@@ -53,4 +53,7 @@ find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
     add_test(NAME host.static_checker_selftest
              COMMAND Python3::Interpreter -m unittest discover -s ${CMAKE_SOURCE_DIR}/tests/static -p "test_*.py")
+    # The rules of the end-to-end runs' bookkeeping, on made-up runs.
+    add_test(NAME host.runner
+             COMMAND Python3::Interpreter -m unittest discover -s ${CMAKE_SOURCE_DIR}/tests/e2e -p "test_runner.py")
 endif()
