@@ -2,11 +2,11 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# GoogleTest's results of each entry, for the summary of what failed (tests/e2e/runner.py): an
-# entry that runs a whole program writes HOST_RESULTS/<entry>.json; each entry that
-# gtest_discover_tests makes runs one test, and writes it to a file that GoogleTest names there.
+# GoogleTest's results, for the summary of what failed (tests/e2e/runner.py): tools/test has every
+# GoogleTest program write them into HOST_RESULTS, each run a file that GoogleTest names; an entry
+# that runs a whole program names its own, HOST_RESULTS/<entry>.json, as its tests are those of
+# other entries too.
 set(HOST_RESULTS ${CMAKE_BINARY_DIR}/results)
-set(DISCOVERED_RESULTS GTEST_OUTPUT=json:${HOST_RESULTS}/)
 
 set(UNIT_TEST_SOURCES
     tests/engine/fake_platform.cpp
@@ -18,7 +18,7 @@ set(UNIT_TEST_SOURCES
 add_executable(engine_tests ${UNIT_TEST_SOURCES})
 target_include_directories(engine_tests PRIVATE tests/engine app confirm)
 target_link_libraries(engine_tests PRIVATE engine GTest::gtest_main)
-gtest_discover_tests(engine_tests TEST_PREFIX host. PROPERTIES ENVIRONMENT ${DISCOVERED_RESULTS})
+gtest_discover_tests(engine_tests TEST_PREFIX host.)
 
 # The same tests with the engine compiled in, under AddressSanitizer and UndefinedBehaviorSanitizer.
 add_executable(engine_tests_asan_ubsan ${ENGINE_SOURCES} ${UNIT_TEST_SOURCES})
@@ -47,7 +47,7 @@ set_tests_properties(host.engine_threads_under_tsan PROPERTIES
 # The end-to-end driver's click matcher, on made-up recordings: portable, so it is tested here.
 add_executable(click_matching_tests tests/e2e/driver/click_matching.cpp tests/e2e/driver/click_matching_test.cpp)
 target_link_libraries(click_matching_tests PRIVATE GTest::gtest_main)
-gtest_discover_tests(click_matching_tests TEST_PREFIX host. PROPERTIES ENVIRONMENT ${DISCOVERED_RESULTS})
+gtest_discover_tests(click_matching_tests TEST_PREFIX host.)
 
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)

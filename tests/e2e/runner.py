@@ -24,7 +24,7 @@ few lines; and the figures that tools/e2e-figures measures.
       what failed in the ctest run whose results JUNIT holds (ctest --output-junit), or ran again,
       in a few lines each: for an entry with runs in a RESULTS folder, each run's failed tests
       with their messages and its faults of the emulator; for one whose GoogleTest results lie
-      there (RESULTS/ENTRY.json, or a file holding the one test the entry's name ends with), its
+      there (RESULTS/ENTRY.json, or a file holding the test the entry's name ends with), its
       failed tests; for any other, that it left no results, and the end of its output. Prints
       nothing where nothing failed; exits 1 where JUNIT cannot be read
   runner.py sample POOL OUT
@@ -437,8 +437,10 @@ def summary(preset, junit, folders):
             elif path.suffix == ".json" and path.stem in names:
                 by_entry[path.stem] = gtest_tests(read_json(path))
             elif path.suffix == ".json":
+                # Where a test ran more than once, a run that failed tells.
                 for test in gtest_tests(read_json(path)):
-                    by_test[test[0]] = test
+                    if not by_test.get(test[0], (None, None))[1]:
+                        by_test[test[0]] = test
     out = []
     for name, status, why, output in entries:
         runs = recorded.get(name) or []

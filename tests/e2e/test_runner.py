@@ -353,6 +353,16 @@ class Summary(unittest.TestCase):
         self.assertEqual(told[-3:], ["   | Segmentation fault", "-- host.runner", "   not run: Unable to find executable"])
         self.assertNotIn("-- host.Engine.Starts", told)
 
+    def test_a_test_run_more_than_once_is_told_by_its_failed_run(self):
+        results = self.top / "results"
+        results.mkdir()
+        (results / "a_tests.json").write_text(json.dumps(gtest_results({"Log.Reads": ["log_test.cpp:3\nbroken"]})))
+        (results / "z_tests.json").write_text(json.dumps(gtest_results({"Log.Reads": []})))
+        junit = self.junit([("host.Log.Reads", "fail", "")])
+        self.assertEqual(runner.summary("host", junit, [results]),
+                         ["== host: what failed", "-- host.Log.Reads", "[  FAILED  ] Log.Reads", "   log_test.cpp:3",
+                          "   broken"])
+
     def test_end_to_end_entries_from_their_runs(self):
         results = self.top / "results"
         crashed = results / "e2e64.Closing"
