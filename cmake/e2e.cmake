@@ -34,8 +34,9 @@ set(E2E_START_32 --wine ${WINE32_LOADER} --programs ${TAPWELL_WIN32_DIR} --artif
 set(E2E_LABEL_64 win64)
 set(E2E_LABEL_32 win32)
 # qemu-user now and then faults a thread of the emulated Wine over and over, and a program's MCI
-# call may then wait on it for good: an e2e32 entry that failed with those faults in its own
-# output runs once more in a fresh session, and the summary tells its first failure.
+# call may then wait on it for good: an e2e32 entry that failed with those faults while a test
+# failed runs once more in a fresh session (tests/e2e/runner.py holds the rule), and the summary
+# tells its first failure.
 set(E2E_RUN_32 --rerun-on-emulator-faults)
 execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/wine10 --ready RESULT_VARIABLE WINE10_MISSING
                 OUTPUT_QUIET ERROR_VARIABLE WINE10_WHY ERROR_STRIP_TRAILING_WHITESPACE)
@@ -87,7 +88,7 @@ function(add_e2e_suite suite)
         set(wine ${E2E_WINE_${arch}})
         set(labels e2e ${E2E_LABEL_${arch}} ${E2E_LABELS})
         add_test(NAME e2e${arch}.${suite}
-                 COMMAND ${E2E_SESSIONS} ${E2E_POOL} run ${wine} ${E2E_RUN_${arch}} ${trace}
+                 COMMAND ${E2E_SESSIONS} ${E2E_POOL} run ${wine} --entry e2e${arch}.${suite} ${E2E_RUN_${arch}} ${trace}
                          ${DRIVERS}/tapwell-e2e.exe --gtest_filter=${suite}.*)
         set_tests_properties(e2e${arch}.${suite} PROPERTIES
             FIXTURES_REQUIRED wine_session${arch} RESOURCE_GROUPS "${wine}:1,cpus:${cpu}"
@@ -129,7 +130,7 @@ add_e2e_suite(SoakPopups     SECONDS  95 138  90  CPU  6 10  6  TRACE gdi LABELS
 get_property(E2E_REGISTERED GLOBAL PROPERTY E2E_SUITES)
 add_test(NAME e2e.suites
          COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/suites-registered.sh ${E2E_REGISTERED} --
-                 ${E2E_SESSIONS} ${E2E_POOL} run wine64 ${DRIVERS}/tapwell-e2e.exe --gtest_list_tests)
+                 ${E2E_SESSIONS} ${E2E_POOL} run wine64 --entry e2e.suites ${DRIVERS}/tapwell-e2e.exe --gtest_list_tests)
 set_tests_properties(e2e.suites PROPERTIES
     FIXTURES_REQUIRED wine_session64 RESOURCE_GROUPS "wine64:1,cpus:10" LABELS "e2e;win64" COST 1000)
 

@@ -2,6 +2,12 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# GoogleTest's results, for the summary of what failed (tests/e2e/runner.py): tools/test has every
+# GoogleTest program write them into HOST_RESULTS, each run a file that GoogleTest names; an entry
+# that runs a whole program names its own, HOST_RESULTS/<entry>.json, as its tests are those of
+# other entries too.
+set(HOST_RESULTS ${CMAKE_BINARY_DIR}/results)
+
 set(UNIT_TEST_SOURCES
     tests/engine/fake_platform.cpp
     tests/engine/engine_test.cpp
@@ -23,7 +29,7 @@ target_link_options(engine_tests_asan_ubsan PRIVATE -fsanitize=address,undefined
 target_link_libraries(engine_tests_asan_ubsan PRIVATE GTest::gtest_main)
 add_test(NAME host.engine_under_asan_ubsan COMMAND engine_tests_asan_ubsan)
 set_tests_properties(host.engine_under_asan_ubsan PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;GTEST_OUTPUT=json:${HOST_RESULTS}/host.engine_under_asan_ubsan.json")
 
 # The workers as real threads against a thread-safe fake, under ThreadSanitizer.
 add_executable(engine_threads_test
@@ -36,7 +42,7 @@ target_link_options(engine_threads_test PRIVATE -fsanitize=thread)
 target_link_libraries(engine_threads_test PRIVATE GTest::gtest_main)
 add_test(NAME host.engine_threads_under_tsan COMMAND engine_threads_test)
 set_tests_properties(host.engine_threads_under_tsan PROPERTIES
-    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1;GTEST_OUTPUT=json:${HOST_RESULTS}/host.engine_threads_under_tsan.json")
 
 # The end-to-end driver's click matcher, on made-up recordings: portable, so it is tested here.
 add_executable(click_matching_tests tests/e2e/driver/click_matching.cpp tests/e2e/driver/click_matching_test.cpp)
@@ -67,4 +73,7 @@ find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
     add_test(NAME host.static_checker_selftest
              COMMAND Python3::Interpreter -m unittest discover -s ${CMAKE_SOURCE_DIR}/tests/static -p "test_*.py")
+    # The rules of the end-to-end runs' bookkeeping, on made-up runs.
+    add_test(NAME host.runner
+             COMMAND Python3::Interpreter -m unittest discover -s ${CMAKE_SOURCE_DIR}/tests/e2e -p "test_runner.py")
 endif()

@@ -6,7 +6,8 @@
 # free session of its Wine: POOL/resources.json, ctest's resource file, lists the sessions as resources
 # of the types wine64, wine32 and wine10, beside a budget of the processor, cpus; each entry asks
 # for one session and its share of the budget (RESOURCE_GROUPS), and reads which session it got
-# from CTEST_RESOURCE_GROUP_0_<WINE>.
+# from CTEST_RESOURCE_GROUP_0_<WINE>. runner.py, beside this script, writes and reads that file,
+# runs the entries and keeps what each run tells, and holds the rule of the reruns.
 #   sessions.sh POOL plan [WINE=N...] [cpus=SLOTS]
 #                   writes POOL/resources.json: N sessions of each WINE (default 1) and a budget of
 #                   SLOTS (default ten a processor this process may run on); the words in the
@@ -21,33 +22,38 @@
 #   sessions.sh POOL stop WINE
 #                   stops every session of WINE that is running; fails where Wine wrote in place a
 #                   file that a session's prefix shares with others
-#   sessions.sh POOL run WINE [--rerun-on-emulator-faults] [--trace CHANNEL] EXE ARGS...
-#                   runs EXE in the session ctest handed the entry, or, with no resource file in
-#                   use, in the first session, one entry at a time. With --rerun-on-emulator-faults,
-#                   an entry that failed with faults of qemu-user in a thread of the emulated Wine
-#                   ("Got unexpected trap") while a test failed, or in the test after it, as the
-#                   failed test's programs were ended, runs once more in a fresh session, after a
-#                   line that says so and counts the faults; any other failure stands
+#   sessions.sh POOL run WINE [--entry NAME] [--rerun-on-emulator-faults] [--trace CHANNEL] EXE ARGS...
+#                   runs the driver EXE in the session ctest handed the entry NAME, or, with no
+#                   resource file in use, in the first session, one entry at a time; what the run
+#                   tells is kept in POOL/results/NAME (default: the session's name). With
+#                   --rerun-on-emulator-faults, an entry that failed with faults of qemu-user in a
+#                   thread of the emulated Wine ("Got unexpected trap") while a test failed, or in
+#                   the test after it, as the failed test's programs were ended, runs once more in
+#                   a fresh session, after a line that says so and counts the faults; any other
+#                   failure stands (runner.py's rerun_due)
 #   sessions.sh POOL sessions
 #                   prints the sessions POOL/resources.json lists and the budget, in a few words
 # POOL/WINE.options holds the options of wine-session.sh start for WINE's sessions, one a line
-# (cmake/e2e.cmake writes it). Every run appends a line to POOL/runs.log: its start and end
-# (seconds since the epoch), the session, its exit status and its arguments.
-set -uo pipefail
-pool=$(mkdir -p "$1" && cd "$1" && pwd) || exit 1
+# (cmake/e2e.cmake writes it). Every run appends a line to POOL/runs.log, a JSON object: its start
+# and end (seconds since the epoch), the session, the entry, its exit status and its arguments.
+set -euo pipefail
+usage() {
+    echo "usage: $0 POOL plan|prefixes|start|stop|run|sessions ..." >&2
+    exit 2
+}
+[ $# -ge 2 ] || usage
+pool=$(mkdir -p "$1" && cd "$1" && pwd)
 action=$2
 shift 2
-wine_session=$(cd "$(dirname "$0")" && pwd)/wine-session.sh
+here=$(cd "$(dirname "$0")" && pwd)
+wine_session=$here/wine-session.sh
+runner=$here/runner.py
 resources=$pool/resources.json
 wines=(wine64 wine32 wine10)
 export TAPWELL_SOUND_CACHE=$pool/sound-plugins
 
-# The ids of WINE's sessions in the resource file, one a line: it is written here, one resource type
-# a line.
-session_ids() {
-    sed -n "s/^ *\"$1\": \[\(.*\)\],\{0,1\}\$/\1/p" "$resources" 2>/dev/null | grep -o '"id": "[a-z0-9_]*"' |
-        cut -d'"' -f4
-}
+# The ids of WINE's sessions in the resource file, one a line.
+session_ids() { "$runner" ids "$pool" "$1"; }
 # Waits for every process in the caller's pids; fails if any of them failed.
 wait_all() {
     local pid status=0
@@ -61,7 +67,7 @@ wait_all() {
 prefix_cache=$(cd "$(dirname "$0")/../.." && pwd)/.cache/prefixes
 make_prefixes() {
     local wine=$1 ids options id first kept from missing=() pids=()
-    mapfile -t ids < <(session_ids "$wine")
+    ids=($(session_ids "$wine")) || return 1
     if [ ${#ids[@]} -eq 0 ]; then
         echo "$resources lists no $wine session: run sessions.sh $pool plan" >&2
         return 1
@@ -79,12 +85,16 @@ make_prefixes() {
         "$wine_session" start "$first" --prefix-only "${from[@]}" "${options[@]}" 2>&1 | sed "s|^|$wine-${ids[0]}: |"
         [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
         if [ ${#from[@]} -eq 0 ]; then
-            # Kept whole or not at all: other clones may be copying from the cache meanwhile. Its
-            # files are the first session's, linked as a session's prefix is linked.
-            rm -rf "$kept.new.$$" && mkdir -p "$kept.new.$$/e2e" &&
+            # Kept whole or not at all: other clones may be copying from the cache meanwhile, and
+            # one may keep its own first. Its files are the first session's, linked as a
+            # session's prefix is linked.
+            rm -rf "$kept.new.$$"
+            if mkdir -p "$kept.new.$$/e2e" &&
                 "$wine_session" linked-copy "$first/wineprefix" "$kept.new.$$/wineprefix" &&
                 { [ ! -f "$first/e2e/prefix-wine" ] || cp "$first/e2e/prefix-wine" "$kept.new.$$/e2e/"; } &&
-                [ ! -e "$kept" ] && mv -T "$kept.new.$$" "$kept"
+                [ ! -e "$kept" ]; then
+                mv -T "$kept.new.$$" "$kept" || echo "$wine: another clone kept its prefix first"
+            fi
             rm -rf "$kept.new.$$"
         fi
     fi
@@ -96,42 +106,13 @@ make_prefixes() {
     done
     wait_all
 }
-budget() { sed -n 's/^ *"cpus": \[{"id": "0", "slots": \([0-9]*\)}\],\{0,1\}$/\1/p' "$resources" 2>/dev/null; }
 
 case $action in
 plan)
-    processors=$(nproc)
-    declare -A count=()
-    for word in "$@" ${TAPWELL_SESSIONS:-}; do
-        case $word in
-        wine64=[0-9]* | wine32=[0-9]* | wine10=[0-9]* | cpus=[0-9]*) count[${word%%=*}]=${word#*=} ;;
-        *)
-            echo "sessions.sh plan: $word is not WINE=N or cpus=SLOTS" >&2
-            exit 2
-            ;;
-        esac
-    done
-    : "${count[wine64]:=1}" "${count[wine32]:=1}" "${count[wine10]:=1}" "${count[cpus]:=$((10 * processors))}"
-    {
-        echo '{"version": {"major": 1, "minor": 0}, "local": [{'
-        for wine in "${wines[@]}"; do
-            ids=()
-            for n in $(seq "${count[$wine]}"); do ids+=("{\"id\": \"$n\"}"); done
-            (IFS=,; echo "  \"$wine\": [${ids[*]}],") | sed 's/},{/}, {/g'
-        done
-        echo "  \"cpus\": [{\"id\": \"0\", \"slots\": ${count[cpus]}}]"
-        echo '}]}'
-    } >"$resources.new" && mv "$resources.new" "$resources"
-    "$0" "$pool" sessions
+    "$runner" plan "$pool" "$@"
     ;;
 sessions)
-    words=()
-    for wine in "${wines[@]}"; do
-        n=$(session_ids $wine | wc -l)
-        [ "$n" -eq 0 ] || words+=("$n $wine")
-    done
-    (IFS=,; echo "${words[*]// / }" | sed 's/,/, /g'; ) | tr -d '\n'
-    echo " sessions, a budget of $(budget) cpu slots"
+    "$runner" sessions "$pool"
     ;;
 prefixes)
     [ $# -gt 0 ] || set -- "${wines[@]}"
@@ -144,8 +125,9 @@ prefixes)
     exit
     ;;
 start)
+    [ $# -eq 1 ] || usage
     wine=$1
-    mapfile -t ids < <(session_ids "$wine")
+    ids=($(session_ids "$wine"))
     make_prefixes "$wine" || exit 1
     mapfile -t options <"$pool/$wine.options"
     pids=()
@@ -157,6 +139,7 @@ start)
     exit
     ;;
 stop)
+    [ $# -eq 1 ] || usage
     wine=$1
     pids=()
     for folder in "$pool/$wine"-*; do
@@ -169,15 +152,34 @@ stop)
     exit
     ;;
 run)
+    [ $# -gt 0 ] || usage
     wine=$1
     shift
-    rerun=no
-    if [ "${1:-}" = --rerun-on-emulator-faults ]; then
-        rerun=yes
+    how=()
+    while [ $# -gt 0 ]; do
+        case $1 in
+        --rerun-on-emulator-faults) how+=("$1") ;;
+        --entry | --trace)
+            if [ $# -lt 2 ]; then
+                echo "sessions.sh run: $1 needs a value" >&2
+                exit 2
+            fi
+            how+=("$1" "$2")
+            shift
+            ;;
+        -*)
+            echo "sessions.sh run: $1 is no option of run" >&2
+            exit 2
+            ;;
+        *) break ;;
+        esac
         shift
+    done
+    if [ $# -eq 0 ]; then
+        echo "sessions.sh run: no driver to run" >&2
+        exit 2
     fi
     allotted=CTEST_RESOURCE_GROUP_0_${wine^^}
-    began=$(date +%s.%3N)
     if [ -n "${CTEST_RESOURCE_GROUP_COUNT:-}" ]; then
         id=$(echo "${!allotted:-}" | sed -n 's/^id:\([a-z0-9_]*\),slots:.*/\1/p')
         if [ -z "$id" ]; then
@@ -187,45 +189,18 @@ run)
         folder=$pool/$wine-$id
     else
         # Without a resource file, ctest may start entries of one Wine together: they take turns.
-        id=$(session_ids "$wine" | head -n 1)
+        ids=($(session_ids "$wine"))
+        if [ ${#ids[@]} -eq 0 ]; then
+            echo "$resources lists no $wine session: run sessions.sh $pool plan" >&2
+            exit 1
+        fi
+        id=${ids[0]}
         folder=$pool/$wine-$id
         exec 9>"$folder/e2e/turn"
         flock 9
     fi
-    log_run() { echo "$began $(date +%s.%3N) $wine-$id $status $*" >>"$pool/runs.log"; }
-    if [ $rerun = no ]; then
-        "$wine_session" run "$folder" "$@"
-        status=$?
-        log_run "$@"
-        exit $status
-    fi
-    output=$folder/e2e/first-run.txt
-    "$wine_session" run "$folder" "$@" 2>&1 | tee "$output"
-    status=${PIPESTATUS[0]}
-    # Only faults that came while a test failed, or as its programs were ended after it, tell of that
-    # failure: a program that hung in Wine's sound code is ended by the driver, and its threads
-    # fault as they go while the next test runs. A young program's exit faults now and then in a
-    # test that passes, which tells nothing of another test's failure.
-    faults=$(awk '
-        /^\[ RUN      \] / { open = 1; within = 0; next }
-        /:err:seh:segv_handler Got unexpected trap/ { if (after) ++faults; else within += open; next }
-        /^\[       OK \] / { open = 0; after = 0; next }
-        /^\[  FAILED  \] .*\([0-9]+ ms\)$/ { faults += within; within = 0; open = 0; after = 1; next }
-        END { print faults + within * open }' "$output")
-    if [ "$status" -eq 0 ] || [ "$faults" -eq 0 ]; then
-        log_run "$@"
-        exit "$status"
-    fi
-    log_run "$@"
-    echo "== run again in a fresh session: the first run failed (exit status $status) and the emulator faulted in a thread of Wine $faults times (\"Got unexpected trap\") while a test failed or as its programs were ended"
-    "$wine_session" stop "$folder" >/dev/null
-    mapfile -t options <"$pool/$wine.options"
-    "$wine_session" start "$folder" "${options[@]}" >/dev/null || exit "$status"
-    began=$(date +%s.%3N)
-    "$wine_session" run "$folder" "$@"
-    status=$?
-    log_run "$@"
-    exit $status
+    exec "$runner" run --pool "$pool" --session "$folder" --script "$wine_session" --options "$pool/$wine.options" \
+        "${how[@]}" -- "$@"
     ;;
 *)
     echo "usage: $0 POOL plan|prefixes|start|stop|run|sessions ..." >&2

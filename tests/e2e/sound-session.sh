@@ -24,7 +24,9 @@
 #                   prints the plugin path for the loader WINE, or why there is none; LINKS is
 #                   the folder for links to the plugins that load
 # windows_path PATH, which prints PATH as Wine names it, comes from the script that sources this;
-# sound_root, where it sets it, is the root of tools/wine10 that the session's Wine runs in.
+# sound_root, where it sets it, is the root of tools/wine10 that the session's Wine runs in. It
+# runs under that script's set -euo pipefail: a failure of sound_start, sound_own or sound_plugins
+# is an answer, which the caller takes as one.
 
 sound_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 sound_sink=tapwell
@@ -88,7 +90,7 @@ sound_plugins() {
     if [ "$1" != /usr/lib/wine/wine64 ]; then
         # The private loader of tools/wine32: qemu's -L hides the root's own plugin folder from a
         # default search, so it is named as it lies on the disk.
-        i386_root=$(cd "$(dirname "$1")/../../../root" 2>/dev/null && pwd)
+        i386_root=$(cd "$(dirname "$1")/../../../root" 2>/dev/null && pwd) || i386_root=""
         i386_plugins=$i386_root/usr/lib/i386-linux-gnu/gstreamer-1.0
         [ -f "$i386_plugins/libgstmpg123.so" ] || {
             echo "no i386 GStreamer plugins beside the loader $1 (tools/wine32 prepares them)"
@@ -110,15 +112,16 @@ sound_end_recordings() {
     for pid_file in "$1"/sound/recordings/*.pid; do
         [ -f "$pid_file" ] && [ ! -f "${pid_file%.pid}.done" ] || continue
         pid=$(cat "$pid_file")
-        ! grep -q parec "/proc/$pid/cmdline" 2>/dev/null || kill "$pid"
+        ! grep -q parec "/proc/$pid/cmdline" 2>/dev/null || kill "$pid" 2>/dev/null || true
     done
 }
 
 sound_stop() {
     local sound=$1/sound pid
     pid=$(cat "$sound/pulseaudio.pid" 2>/dev/null) || pid=""
+    # It may have ended since it was looked at.
     if [ -n "$pid" ] && grep -q pulseaudio "/proc/$pid/cmdline" 2>/dev/null; then
-        kill "$pid"
+        kill "$pid" 2>/dev/null || true
         for _ in $(seq 50); do [ -e "/proc/$pid" ] || break; sleep 0.1; done
     fi
     [ ! -f "$sound/runtime" ] || rm -rf "$(cat "$sound/runtime")"
@@ -210,7 +213,8 @@ sound_said() {
 
 sound_exports() {
     local sound=$1/sound server
-    server=$(cat "$sound/server" 2>/dev/null)
+    # A session without a device has no server file.
+    server=$(cat "$sound/server" 2>/dev/null) || server=""
     echo "unset GST_PLUGIN_PATH GST_PLUGIN_PATH_1_0"
     if [ -z "$server" ]; then
         # No device, so no decoders (an empty folder hides any installed where GStreamer looks

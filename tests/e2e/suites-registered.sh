@@ -8,9 +8,19 @@
 set -euo pipefail
 registered=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    case $1 in
+    -*)
+        echo "suites-registered.sh: $1 is no option: SUITE... -- COMMAND..." >&2
+        exit 2
+        ;;
+    esac
     registered+=("$1")
     shift
 done
+if [ $# -lt 2 ]; then
+    echo "usage: suites-registered.sh SUITE... -- COMMAND..." >&2
+    exit 2
+fi
 shift
 status=0
 listing=$("$@" 2>/dev/null | tr -d '\r') || status=$?

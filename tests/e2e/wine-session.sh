@@ -33,8 +33,12 @@
 #   wine-session.sh linked-copy FROM TO
 #                           make TO a copy of the Wine prefix FROM that shares its files with FROM
 #                           but for those Wine rewrites (linked_copy below)
-set -u
-action=$1
+set -euo pipefail
+usage() {
+    echo "usage: $0 start|run|stop SESSION ... | path DIR | linked-copy FROM TO" >&2
+    exit 2
+}
+action=${1:-}
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
@@ -56,13 +60,20 @@ linked_copy() {
     fi
 }
 if [ "$action" = path ]; then
-    windows_path "$(cd "$2" && pwd)"
+    [ $# -eq 2 ] || usage
+    folder=$(cd "$2" && pwd)
+    windows_path "$folder"
     exit 0
 fi
 if [ "$action" = linked-copy ]; then
+    [ $# -eq 3 ] || usage
     linked_copy "$2" "$3"
     exit
 fi
+case $action in
+start | run | stop) [ $# -ge 2 ] || usage ;;
+*) usage ;;
+esac
 
 mkdir -p "$2"
 session=$(cd "$2" && pwd)
@@ -79,6 +90,8 @@ export WINEDEBUG=-all,err+seh
 # What runs a Wine command: nothing for the machine's own Wine; for Wine 10, tools/wine10-exec,
 # which sees the session and the programs' folder and keeps HOME in the session.
 in_root=()
+# Ends the prefix's Wine processes, if any run: wineserver -k fails where none does.
+end_wine() { "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null || true; }
 enter_root() {
     # Only what exists can be bound: the tests make the artefacts' folder, but only once they run.
     mkdir -p "${artifacts:-$session}"
@@ -101,8 +114,10 @@ link_prefix() {
 }
 # linked_files PREFIX: each file that shares its data with another prefix, as inode, size, time
 # of its last change and path. A file written in place keeps its inode, and changes the others.
+# find fails on a file that Wine renamed away as it looked, which shares nothing; the order is
+# the same whatever the locale of the start and of the stop.
 linked_files() {
-    find "$1" -type f -links +1 -printf '%i %s %T@ %P\n' 2>/dev/null | sort
+    { find "$1" -type f -links +1 -printf '%i %s %T@ %P\n' 2>/dev/null || true; } | LC_ALL=C sort
 }
 
 # The session file: what run and stop need, and every variable a program of the session reads.
@@ -136,6 +151,14 @@ start)
     prefix_from=""
     prefix_only=no
     while [ $# -gt 0 ]; do
+        case $1 in
+        --wine | --programs | --artifacts | --prefix-from)
+            if [ $# -lt 2 ]; then
+                echo "wine-session.sh start: $1 needs a value" >&2
+                exit 2
+            fi
+            ;;
+        esac
         case $1 in
         --wine10) root=$("$tools/wine10" --ready) || exit $? ;;
         --own-display) own_display=yes ;;
@@ -176,8 +199,9 @@ start)
             if [ -n "$root" ]; then echo "$wanted" >"$state/prefix-wine"; else rm -f "$state/prefix-wine"; fi
         fi
     fi
-    # A run stopped short of its stop left this session's Xvfb running: it goes first.
-    [ ! -f "$file" ] || "$0" stop "$session" >/dev/null 2>&1
+    # A run stopped short of its stop left this session's Xvfb running: it goes first, whatever
+    # its stop finds.
+    [ ! -f "$file" ] || "$0" stop "$session" >/dev/null 2>&1 || true
     [ -z "$root" ] || enter_root "$programs"
     xvfb_pid=""
     if [ $own_display = no ] || [ -z "${DISPLAY:-}" ]; then
@@ -191,7 +215,7 @@ start)
         # for more than ten seconds: it has a minute, while it runs, to write a whole number.
         number=""
         for _ in $(seq 600); do
-            number=$(cat "$state/display-number" 2>/dev/null)
+            number=$(cat "$state/display-number" 2>/dev/null) || number=""
             [[ ! "$number" =~ ^[0-9]+$ ]] || break
             kill -0 $xvfb_pid 2>/dev/null || break
             sleep 0.1
@@ -199,7 +223,7 @@ start)
         if [[ ! "$number" =~ ^[0-9]+$ ]]; then
             echo "Xvfb did not start:" >&2
             cat "$state/xvfb.log" >&2
-            kill $xvfb_pid 2>/dev/null
+            kill $xvfb_pid 2>/dev/null || true
             exit 1
         fi
         export DISPLAY=:$number
@@ -208,11 +232,15 @@ start)
     sound_none "$state" "the session is being started"
     write_session  # from here on, stop ends what start began
     if [ $prefix_only = yes ]; then
-        # Which plugins load, the slow part of a sound device's start, can be found now as well.
-        [ -n "$root" ] || [ -z "${TAPWELL_SOUND_CACHE:-}" ] || sound_plugins "$wine" "$state/sound/loadable" >/dev/null
+        # Which plugins load, the slow part of a sound device's start, can be found now as well;
+        # plugins that do not load are said when a session starts with sound.
+        if [ -z "$root" ] && [ -n "${TAPWELL_SOUND_CACHE:-}" ]; then
+            sound_plugins "$wine" "$state/sound/loadable" >/dev/null || true
+        fi
         sound_none "$state" "only the prefix is being made"
     elif [ $own_sound = no ] || ! sound_root=$root sound_own "$state" "$wine"; then
-        sound_root=$root sound_start "$state" "$wine" "$programs"
+        # A session whose sound device did not start goes on without one, and says why.
+        sound_root=$root sound_start "$state" "$wine" "$programs" || true
     fi
     sound_said "$state"
     [ -z "$root" ] || enter_root "$programs"
@@ -227,14 +255,16 @@ start)
         fi
         if [ -n "$root" ]; then echo "$wanted" >"$state/prefix-wine"; else rm -f "$state/prefix-wine"; fi
     fi
+    # The settings below are the prefix's looks, not its working: a session whose Wine refused one
+    # still runs, and the checks of frames and faces say what they see.
     if [ -n "$xvfb_pid" ]; then
         # With no window manager, Wine draws the frames itself, as Windows would.
         for value in Managed Decorated; do
-            "${in_root[@]}" "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v $value /d N /f >/dev/null 2>&1
+            "${in_root[@]}" "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v $value /d N /f >/dev/null 2>&1 || true
         done
     fi
-    "${in_root[@]}" "$tools/wine-fonts" "$wine" >/dev/null 2>&1
-    "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
+    "${in_root[@]}" "$tools/wine-fonts" "$wine" >/dev/null 2>&1 || true
+    end_wine
     linked_files "$WINEPREFIX" >"$state/linked-files"
     write_session
     [ $prefix_only = no ] || "$0" stop "$session" >/dev/null
@@ -249,9 +279,14 @@ run)
     if [ "$wine10" = yes ] && [ -f "$program" ]; then
         in_root+=(--bind "$(cd "$(dirname "$program")" && pwd)")
     fi
-    "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
-    trap '"${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null; sound_end_recordings "$state"' EXIT
+    end_wine
+    # Nothing in the trap may fail: a failure there would become the run's exit status.
+    trap 'end_wine; sound_end_recordings "$state" || true' EXIT
     if [ "${1:-}" = --trace ]; then
+        if [ $# -lt 3 ]; then
+            echo "wine-session.sh run: --trace needs a channel and a program" >&2
+            exit 2
+        fi
         channel=$2
         shift 2
         trace=$state/$channel-trace-$$.txt
@@ -262,35 +297,38 @@ run)
         : >"$trace"
         WINEDEBUG=+$channel "${in_root[@]}" "$wine" "$@" 2>"$trace" &
         driver=$!
-        tail -n +1 -F --pid=$driver "$trace" 2>/dev/null | grep --line-buffered ':err:seh:' >&2 &
-        wait $driver
-        status=$?
+        # grep fails where the trace held no fault: no failure of the run's.
+        { tail -n +1 -F --pid=$driver "$trace" 2>/dev/null | grep --line-buffered ':err:seh:' >&2 || true; } &
+        status=0
+        wait $driver || status=$?
         wait
         # A trace can run to tens of megabytes: it is kept only to look into a failure.
         if [ $status -eq 0 ]; then
             rm -f "$trace"
         else
-            grep -v '^[0-9a-f]*:trace:' "$trace" | tail -n 20
+            { grep -v '^[0-9a-f]*:trace:' "$trace" || true; } | tail -n 20
         fi
         exit $status
     fi
-    "${in_root[@]}" "$wine" "$@"
-    exit $?
+    status=0
+    "${in_root[@]}" "$wine" "$@" || status=$?
+    exit $status
     ;;
 stop)
     [ -f "$file" ] || exit 0
     read_session
-    "${in_root[@]}" /usr/lib/wine/wineserver64 -k 2>/dev/null
+    end_wine
     sound_stop "$state"
+    # It may have ended since it was looked at.
     if [ -n "$xvfb_pid" ] && grep -q Xvfb "/proc/$xvfb_pid/cmdline" 2>/dev/null; then
-        kill "$xvfb_pid" 2>/dev/null
+        kill "$xvfb_pid" 2>/dev/null || true
     fi
     rm -f "$file"
     # The prefix's files shared with other sessions, held to what they were at the start: one that
     # Wine wrote in place would have changed them all.
     written=""
     if [ -f "$state/linked-files" ]; then
-        written=$(comm -13 "$state/linked-files" <(linked_files "$WINEPREFIX") |
+        written=$(LC_ALL=C comm -13 "$state/linked-files" <(linked_files "$WINEPREFIX") |
             awk 'NR == FNR { shared[$1] = 1; next } $1 in shared { print $4 }' "$state/linked-files" -)
     fi
     echo "Wine session stopped"
@@ -299,9 +337,5 @@ stop)
             "$(head -n 5 <<<"$written" | paste -sd' ')" >&2
         exit 1
     fi
-    ;;
-*)
-    echo "usage: $0 start|run|stop SESSION ... | path DIR | linked-copy FROM TO" >&2
-    exit 2
     ;;
 esac
