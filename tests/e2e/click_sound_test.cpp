@@ -145,8 +145,12 @@ TEST(ClickSound, AHungSoundHoldsUpNothing)
     ClickAt(CentreOnScreen(MainPartOf(run, SpeedPart)));
     TapKey(VK_ESCAPE);
     RecorderLog recorded;
-    ASSERT_TRUE(PumpUntil([&] { return ReadRecorderLog(run.log, recorded) && ClickThread(recorded) != 0; }, SoundLimitMs))
-        << "no MCI string came to be held";
+    std::string unread;
+    const bool stringHeld = PumpUntil(
+        [&] { return ReadRecorderLog(run.log, recorded, &unread) && ClickThread(recorded) != 0; }, SoundLimitMs);
+    const std::string logSaid =
+        unread.empty() ? std::to_string(AskTicks(recorded).size()) + " asks for a click in the log" : "the log " + unread;
+    ASSERT_TRUE(stringHeld) << "no MCI string came to be held within " << SoundLimitMs / 1000 << " s: " << logSaid;
     EXPECT_EQ(WordsOf(CallsOf(recorded, ClickThread(recorded))), std::vector<std::string>{"held play mp3 from 0"});
 
     DWORD_PTR result = 0;
