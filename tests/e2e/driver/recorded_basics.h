@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "recorder_log.h"
@@ -26,6 +27,14 @@ constexpr unsigned WmMouseLeave = 0x2a3;
 inline const char* const PlayString = "play mp3 from 0";
 inline const char* const OpenString = "open \"button.mp3\" alias mp3";
 inline const char* const CloseString = "close mp3";
+
+// "unit 0x61": a keystroke of the text's, as the words name it.
+inline std::string UnitWord(unsigned unit)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "unit 0x%x", unit);
+    return text;
+}
 
 // "SendInput 2 40 2 0 ...": the function and its fields as written.
 inline std::string InFull(const LoggedCall& call)

@@ -2,7 +2,6 @@
 #include "recorded_calls.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "limits.h"

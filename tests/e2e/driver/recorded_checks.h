@@ -22,6 +22,8 @@ std::vector<std::string> ThreadFaults(const RecorderLog& log);
 uint32_t WatcherThread(const RecorderLog& log);
 uint32_t SenderThread(const RecorderLog& log);
 uint32_t ClickThread(const RecorderLog& log);
+// "the GUI thread", "the watcher", "the sender", "the click's thread", or "thread 36".
+std::string ThreadName(const RecorderLog& log, uint32_t thread);
 
 // One thread's calls, in order, as short words:
 //   "unit 0x61", "Enter"   a SendInput call that is exactly the design's keystroke: two records of

@@ -66,18 +66,6 @@ bool IsClickOfTheDesign(const PlayedClick& click)
            (click.strings == std::vector<std::string>{PlayString, OpenString, PlayString} && r[0] != 0 && r[1] == 0);
 }
 
-// The GUI thread or a worker, which no click's string may come from; "" for any other thread.
-std::string RoleOf(const RecorderLog& log, uint32_t thread)
-{
-    if (thread == log.guiThread)
-        return "the GUI thread";
-    if (thread == WatcherThread(log))
-        return "the watcher";
-    if (thread == SenderThread(log))
-        return "the sender";
-    return "";
-}
-
 }  // namespace
 
 bool IsWhole(const PlayedClick& click)
@@ -135,8 +123,8 @@ std::vector<std::string> ClickFaults(const RecorderLog& log, bool openSucceeds)
 {
     std::vector<std::string> faults;
     const uint32_t player = ClickThread(log);
-    if (player != 0 && !RoleOf(log, player).empty())
-        faults.push_back("the click's strings come from " + RoleOf(log, player) + ", thread " +
+    if (player != 0 && (player == log.guiThread || player == WatcherThread(log) || player == SenderThread(log)))
+        faults.push_back("the click's strings come from " + ThreadName(log, player) + ", thread " +
                          std::to_string(player) + ", where a thread of the click's own is due");
     std::vector<uint64_t> events;
     for (const LoggedCall* ask : Asks(log))

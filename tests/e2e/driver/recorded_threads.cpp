@@ -14,8 +14,12 @@ uint32_t FirstThreadCalling(const RecorderLog& log, const char* function)
     return 0;
 }
 
+}  // namespace
+
 std::string ThreadName(const RecorderLog& log, uint32_t thread)
 {
+    if (thread == log.guiThread)
+        return "the GUI thread";
     if (thread == WatcherThread(log))
         return "the watcher";
     if (thread == SenderThread(log))
@@ -24,8 +28,6 @@ std::string ThreadName(const RecorderLog& log, uint32_t thread)
         return "the click's thread";
     return "thread " + std::to_string(thread);
 }
-
-}  // namespace
 
 uint32_t ClickThread(const RecorderLog& log)
 {

@@ -15,13 +15,6 @@ std::string Record(unsigned vk, unsigned scan, unsigned flags)
     return text;
 }
 
-std::string UnitWord(unsigned unit)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "unit 0x%x", unit);
-    return text;
-}
-
 // "unit 0x61" or "Enter" for the design's keystrokes, "" for any other SendInput.
 std::string Keystroke(const LoggedCall& call, int inputSize)
 {

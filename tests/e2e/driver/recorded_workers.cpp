@@ -1,19 +1,6 @@
 // The watcher's passes and the sender's cycles, held against the design's.
-#include <cstdio>
-
 #include "recorded_basics.h"
 #include "recorded_checks.h"
-
-namespace {
-
-std::string UnitWord(unsigned unit)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "unit 0x%x", unit);
-    return text;
-}
-
-}  // namespace
 
 std::vector<Start> StartsOf(const std::vector<Call>& watcherCalls, const std::vector<Start>& due)
 {

@@ -119,9 +119,7 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // target after a clear.
 void HandlePendingInput()
 {
-    const DWORD start = GetTickCount();
-    while (HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) != 0 && GetTickCount() - start < InputLimitMs)
-        PumpFor(10);
+    PumpUntil([] { return HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) == 0; }, InputLimitMs);
 }
 
 }  // namespace
