@@ -178,7 +178,8 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
 
 // A rounded button clicks on the press, and the popup again on the command. Held until the first
 // click has played out, a listener hears two; a quick click restarts the first before it reaches
-// the sink, or its ask merges with the press's, and one is heard. YES's second click is heard
+// the sink, or its ask merges with the press's, and one is heard; a piece of the clip heard between
+// two plays so close is not counted. YES's second click is heard
 // whole before the process ends, in the second that the popup waits.
 TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
 {
@@ -206,18 +207,22 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     ClickAt(CentreOnScreen(PartsOf(popup).no));
     ASSERT_EQ(ExitPopupsWithin(run, 0), 0);
     clicks = listener.HeardWhen(3);
-    ASSERT_EQ(clicks.size(), 3u);
     const std::vector<PlayedClick> quick = Sent(run);
     ASSERT_GE(quick.size(), 3u);
     ASSERT_LE(quick.size(), 4u);
     const bool quickPressSent = quick.size() == 4;
+    const bool pieceHeard =
+        clicks.size() == 4 && quickPressSent && PieceOfTheClipBetweenPlays(clicks[2], quick[2], quick[3]);
+    const size_t piece = pieceHeard ? 1 : 0;
+    clicks.erase(clicks.begin() + 2, clicks.begin() + 2 + piece);
+    ASSERT_EQ(clicks.size(), 3u);
     ExpectWhole(clicks[2], &quick.back());
 
     popup = OpenExitPopup(run);
     ASSERT_TRUE(popup);
     const size_t beforeThePress = MciStringCount(run.log);
     PressMouseAt(CentreOnScreen(PartsOf(popup).yes));
-    EXPECT_GE(listener.HeardToTheEndWithin(4), 4u);
+    EXPECT_GE(listener.HeardToTheEndWithin(piece + 4), piece + 4);
     // Where the press's click never ended in the sink, though the program sent nothing after its
     // one string (the device is open by now) all the while the listener waited, the channel lost
     // its end, not the program.
@@ -226,7 +231,8 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     ReleaseMouse();
     EXPECT_EQ(RecordedExitWithin(run, run.log, ExitLimitMs), ExitCode(0));
     const double ended = NowMs();
-    clicks = listener.HeardWhen(5);
+    clicks = listener.HeardWhen(piece + 5);
+    clicks.erase(clicks.begin() + 2, clicks.begin() + 2 + piece);
     ASSERT_EQ(clicks.size(), 5u);
     std::vector<PlayedClick> sent = Sent(run);
     ASSERT_EQ(sent.size(), quickPressSent ? 6u : 5u);

@@ -248,6 +248,40 @@ bool Follow(const Samples& recording, const Samples& clip, const ClipShape& shap
     return true;
 }
 
+// Lays the burst at `start`, up to its first parting silence and no longer than the clip, against
+// each stretch of the clip as long as it: the sound of a piece from elsewhere than the clip's
+// start, as a stale buffer of an earlier stream, is told from another sound.
+void FitAnywhere(const Samples& recording, const Samples& clip, const ClipShape& shape, size_t start,
+                 HeardClick& heard)
+{
+    const size_t frames = recording.size() / 2;
+    size_t end = start, silence = 0;
+    for (size_t i = start; i < frames && silence < Parting && i - start < shape.frames; ++i) {
+        silence = Loudness(recording, i) == 0 ? silence + 1 : 0;
+        if (silence == 0)
+            end = i + 1;
+    }
+    double recorded = 0;
+    for (size_t i = start; i < end; ++i)
+        recorded += Energy(recording, i);
+    const size_t length = end - start;
+    for (size_t at = 0; at + length <= shape.frames; ++at) {
+        double product = 0, paired = 0;
+        for (size_t j = 0; j < length; ++j) {
+            const size_t c = shape.first + at + j;
+            for (int channel = 0; channel < 2; ++channel) {
+                product += static_cast<double>(recording[2 * (start + j) + channel]) * clip[2 * c + channel];
+                paired += static_cast<double>(clip[2 * c + channel]) * clip[2 * c + channel];
+            }
+        }
+        const double fit = recorded > 0 && paired > 0 ? product / std::sqrt(recorded * paired) : 0;
+        if (fit > heard.pieceFit) {
+            heard.pieceFit = fit;
+            heard.pieceGain = product / paired;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<HeardClick> FindClicks(const Samples& recording, const Samples& clip, bool ended, size_t from,
@@ -273,8 +307,10 @@ std::vector<HeardClick> FindClicks(const Samples& recording, const Samples& clip
         }
         // Sound that cannot be heard is no click: the clip's last frames are that faint, and a
         // stream that stalls just before them parts them from the click as a burst of their own.
-        if (AudibleWithin(recording, start, end))
+        if (AudibleWithin(recording, start, end)) {
+            FitAnywhere(recording, clip, shape, start, heard);
             clicks.push_back(heard);
+        }
         next = end;
     }
     return clicks;

@@ -29,6 +29,9 @@ struct HeardClick {
     double heardUntilMs = 0;  // how far into the clip its last frame that arrived lies
     bool endArrived = false;  // the clip's last audible frame arrived: Wine did not stop it early
     bool whole = false;       // every audible frame of the clip arrived, in order
+    double pieceFit = 0;      // the burst, up to its first parting silence, against the stretch of
+                              // the clip as long as it that it fits best, wherever in the clip:
+    double pieceGain = 0;     // normalised product and level, 1 and 1 for a piece of the clip
 };
 
 // The bursts of sound in `recording` from frame `from` on, in order, each matched against `clip`:

@@ -152,6 +152,34 @@ TEST(Matching, AnotherSoundIsNotTheClip)
     EXPECT_LT(clicks[0].match, 0.2);
 }
 
+// Laid anywhere in the clip, a burst that is a piece of it, from wherever in it and at whatever
+// level, fits it; another sound of the same length does not.
+TEST(Matching, APieceOfTheClipFromAnywhereInItFits)
+{
+    const struct {
+        const char* name;
+        Recording recording;
+        bool fits;
+        double gain;
+    } pieces[] = {
+        {"the whole clip", Recording().Silence(3000).Click().Silence(3000), true, 1.0},
+        {"its faint end, fainter", Recording().Silence(3000).Part(3400, Sound, 0.7).Silence(3000), true, 0.7},
+        {"a stretch of its middle", Recording().Silence(3000).Part(1500, 2600).Silence(3000), true, 1.0},
+        {"noise", Recording().Silence(3000).Noise(1100).Silence(3000), false, 0},
+    };
+    for (const auto& piece : pieces) {
+        SCOPED_TRACE(piece.name);
+        const std::vector<HeardClick> clicks = Find(piece.recording);
+        ASSERT_EQ(clicks.size(), 1u);
+        if (piece.fits) {
+            EXPECT_GT(clicks[0].pieceFit, 0.99);
+            EXPECT_NEAR(clicks[0].pieceGain, piece.gain, 0.02);
+        } else {
+            EXPECT_LT(clicks[0].pieceFit, 0.3);
+        }
+    }
+}
+
 TEST(Matching, ClicksApartAreCountedApart)
 {
     const std::vector<HeardClick> clicks = Find(Recording().Silence(3000).Click().Silence(5000).Click().Silence(100));

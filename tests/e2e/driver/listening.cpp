@@ -77,6 +77,15 @@ void ExpectWhole(const HeardClick& click, const PlayedClick* sent, bool endMayBe
         << click.missingFrames << " frames missing, with neither a hole nor a jump ahead";
 }
 
+bool PieceOfTheClipBetweenPlays(const HeardClick& burst, const PlayedClick& first, const PlayedClick& second)
+{
+    if (!first.played || !second.played || burst.whole || burst.pieceFit < 0.95 || burst.pieceGain > 1.01)
+        return false;
+    std::printf("  a piece of the clip between two plays, not counted: fit %.4f, level %.2f\n", burst.pieceFit,
+                burst.pieceGain);
+    return true;
+}
+
 void ExpectWhole(const std::vector<HeardClick>& clicks, const std::vector<PlayedClick>& sent, size_t endsMayBeLost)
 {
     size_t endsLost = 0;
