@@ -179,8 +179,8 @@ TEST(Listening, SpeedListPressClicksAndAStartFromInputBoxSoundsOnce)
 // A rounded button clicks on the press, and the popup again on the command. Held until the first
 // click has played out, a listener hears two; a quick click restarts the first before it reaches
 // the sink, or its ask merges with the press's, and one is heard; a piece of the clip heard between
-// two plays so close is not counted. YES's second click is heard
-// whole before the process ends, in the second that the popup waits.
+// the quick click's two plays is not counted. YES's second click is heard whole before the process
+// ends, in the second that the popup waits.
 TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
 {
     RecordedProgram run(VariantTapwell);
@@ -211,10 +211,15 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     ASSERT_GE(quick.size(), 3u);
     ASSERT_LE(quick.size(), 4u);
     const bool quickPressSent = quick.size() == 4;
-    const bool pieceHeard =
-        clicks.size() == 4 && quickPressSent && PieceOfTheClipBetweenPlays(clicks[2], quick[2], quick[3]);
-    const size_t piece = pieceHeard ? 1 : 0;
-    clicks.erase(clicks.begin() + 2, clicks.begin() + 2 + piece);
+    const size_t piece =
+        clicks.size() == 4 && quickPressSent && PieceOfTheClipBetweenPlays(clicks[2], quick[2], quick[3]) ? 1 : 0;
+    // The clicks heard so far, the piece left out.
+    const auto counted = [piece](std::vector<HeardClick> heard) {
+        if (piece && heard.size() > 2)
+            heard.erase(heard.begin() + 2);
+        return heard;
+    };
+    clicks = counted(clicks);
     ASSERT_EQ(clicks.size(), 3u);
     ExpectWhole(clicks[2], &quick.back());
 
@@ -231,8 +236,7 @@ TEST(Listening, RoundedButtonsClickOnThePressAndAgainOnTheCommand)
     ReleaseMouse();
     EXPECT_EQ(RecordedExitWithin(run, run.log, ExitLimitMs), ExitCode(0));
     const double ended = NowMs();
-    clicks = listener.HeardWhen(piece + 5);
-    clicks.erase(clicks.begin() + 2, clicks.begin() + 2 + piece);
+    clicks = counted(listener.HeardWhen(piece + 5));
     ASSERT_EQ(clicks.size(), 5u);
     std::vector<PlayedClick> sent = Sent(run);
     ASSERT_EQ(sent.size(), quickPressSent ? 6u : 5u);

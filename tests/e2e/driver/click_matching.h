@@ -30,8 +30,9 @@ struct HeardClick {
     bool endArrived = false;  // the clip's last audible frame arrived: Wine did not stop it early
     bool whole = false;       // every audible frame of the clip arrived, in order
     double pieceFit = 0;      // the burst, up to its first parting silence, against the stretch of
-                              // the clip as long as it that it fits best, wherever in the clip:
-    double pieceGain = 0;     // normalised product and level, 1 and 1 for a piece of the clip
+                              // the clip as long as it that fits it best, wherever in the clip:
+                              // normalised, 1 for a piece of the clip
+    double pieceGain = 0;     // its level against that stretch's: 1 is unchanged
 };
 
 // The bursts of sound in `recording` from frame `from` on, in order, each matched against `clip`:

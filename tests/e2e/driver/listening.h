@@ -39,10 +39,10 @@ struct Listener {
 // the program (too little silence after the click loses the end of every click), is the program's.
 // So a long run may let a few ends go, when `endMayBeLost`; what did arrive must be the clip's.
 void ExpectWhole(const HeardClick& click, const PlayedClick* sent, bool endMayBeLost = false);
-// Whether a burst heard before a play's click is a piece of the clip, no louder, where `first` and
-// `second`, the program's two plays milliseconds apart, both played: the first's start cut by the
-// second, or what Wine 10 can replay between them, a stale stretch of the clip's end. Says so
-// where it is.
+// Whether a burst heard before the click of `second` is a piece of the clip, no louder, where
+// `first` and `second`, the program's two plays with none between, both played: the first's start
+// cut by the second, or what Wine 10 can replay between two plays milliseconds apart, a stale
+// stretch of the clip's end. Says so where it is.
 bool PieceOfTheClipBetweenPlays(const HeardClick& burst, const PlayedClick& first, const PlayedClick& second);
 // Each click heard whole, the program's click of the same place in `sent` its evidence, but for up
 // to `endsMayBeLost` whose end never arrived.
